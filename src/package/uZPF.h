@@ -1,0 +1,81 @@
+#pragma once
+// The package object: one character's whole package in memory, loaded from a
+// package file or from the trailer of a self-contained character program.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/WireStream.h"
+#include "platform/Platform.h"
+
+namespace vz {
+
+// Where the package came from.
+enum class ContainerKind { None, File, Exe };
+
+// Kinds of files carried behind the package in an executable trailer.
+constexpr int32_t kExtraElamp = 109;
+constexpr int32_t kExtraNpmod = 110;
+constexpr int32_t kExtraNamed = 202;
+constexpr int32_t kExtraEnd = 255;
+constexpr int32_t kTrailerMark = 130;
+constexpr int16_t kRecordEnd = 255;
+
+struct ExtraFileInfo {
+    int32_t kind = 0;
+    std::string name;  // file name in the temporary folder
+    size_t size = 0;
+};
+
+class TZPF {
+public:
+    explicit TZPF(const Platform& platform);
+    ~TZPF();
+    TZPF(const TZPF&) = delete;
+    TZPF& operator=(const TZPF&) = delete;
+
+    // Loads the package appended to an executable. Never throws: a file
+    // without the trailer mark loads nothing; any other error ends the load
+    // quietly with what was read so far.
+    void LoadFromExe(const std::string& path);
+    // Loads a package file. A file that cannot be read shows "Error decoding
+    // file" and throws.
+    void LoadFromFile(const std::string& path);
+    // Parses a compressed package. Never throws.
+    void LoadFromStream(const MemoryStream& compressed);
+    void Clear();
+    bool Option(size_t index) const { return index < Options.size() && Options[index] == 1; }
+
+    const Platform& platform() const { return platform_; }
+
+    // Container fields.
+    ContainerKind Container = ContainerKind::None;
+    std::string Title = "Screen Zuna Viewer";
+    std::string DesignVersion;
+    std::string AboutText;
+    int32_t InfoFlags = 0;
+    std::string PluginDll;
+    std::string PackageDir;
+    std::vector<ExtraFileInfo> ExtraFiles;   // entries of the trailer, in order
+    std::vector<std::string> TempFiles;      // files this package wrote; deleted at destruction
+
+    // Option block and text table.
+    Bytes Options;
+    std::vector<std::string> TextTable;
+
+    // Id counters, 1 after clearing.
+    int32_t NextAnimationId = 1;
+    int32_t NextScriptId = 1;
+    int32_t NextFormId = 1;
+    int32_t NextVariableId = 1;
+
+    bool SoundOff = false;
+
+private:
+    void ReadRecords(MemoryStream& s);
+    void ReadTrailer(MemoryStream& file, size_t fileSize);
+
+    const Platform& platform_;
+};
+
+}  // namespace vz

@@ -1,0 +1,14 @@
+#include "platform/sim/SimDialogs.h"
+
+namespace vz::sim {
+
+MessageResult SimDialogs::ShowMessage(const std::string& text, MessageKind kind,
+                                      MessageButtons buttons, const std::string& caption) {
+    shown_.push_back({text, kind, buttons, caption});
+    if (onShown) onShown(shown_.back());
+    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel
+               ? MessageResult::Yes
+               : MessageResult::Ok;
+}
+
+}  // namespace vz::sim
