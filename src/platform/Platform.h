@@ -3,12 +3,14 @@
 // backend (platform/qt or platform/sim) fills this in and owns the objects.
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/SettingsStore.h"
 
 namespace vz {
 
 struct Platform {
     IFolders* folders = nullptr;
     IDialogs* dialogs = nullptr;
+    class ISettingsStore* settings = nullptr;
 };
 
 }  // namespace vz
