@@ -132,6 +132,10 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& l) {
         uint64_t count = colorsUsed ? colorsUsed : (1u << l.bpp);
         if (count > 256) return false;
         size_t entrySize = core ? 3 : 4;
+        // Writers that leave the colour count 0 sometimes store a shorter
+        // palette; the pixel offset tells how many entries really are there.
+        if (!colorsUsed && offBits > paletteStart)
+            count = std::min<uint64_t>(count, (offBits - paletteStart) / entrySize);
         if (count * entrySize > size - paletteStart) return false;
         for (size_t i = 0; i < count; ++i) {
             const uint8_t* e = data + paletteStart + i * entrySize;
