@@ -310,17 +310,47 @@ void SimCanvas::Polygon(const std::vector<Point>& pts) {
 
 // --- lines
 
+// Cuts the segment a-b to box (Liang-Barsky); false when nothing is left.
+static bool ClipSegment(double& x0, double& y0, double& x1, double& y1, const Rect& box) {
+    double t0 = 0, t1 = 1, dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - box.left, box.right - x0, y0 - box.top, box.bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+    x1 = x0 + t1 * dx, y1 = y0 + t1 * dy;
+    x0 = x0 + t0 * dx, y0 = y0 + t0 * dy;
+    return true;
+}
+
 void SimCanvas::StrokeLine(Point a, Point b, int64_t& pos) {
     if (pen_.style == PenStyle::Clear || pen_.width <= 0) return;
     const auto& pattern = pen_.width > 1 ? DashPattern(PenStyle::Solid) : DashPattern(pen_.style);
     int32_t w = std::clamp(pen_.width, 1, 64);
-    int64_t x = a.x, y = a.y;
-    int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
-    int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    // Lines reaching far outside the picture are cut to a margin around it
+    // first, so their cost stays bounded by the picture's size.
+    constexpr int32_t kMargin = 1 << 12;
+    Rect box{-kMargin, -kMargin, target_.Width() + kMargin, target_.Height() + kMargin};
+    int64_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    if (!box.Contains(a) || !box.Contains(b)) {
+        double x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+        if (!ClipSegment(x0, y0, x1, y1, box)) return;
+        ax = std::llround(x0), ay = std::llround(y0), bx = std::llround(x1), by = std::llround(y1);
+    }
+    int64_t x = ax, y = ay;
+    int64_t dx = std::llabs(bx - ax), dy = -std::llabs(by - ay);
+    int64_t sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
     int64_t err = dx + dy;
-    // Bounded by the target: a line far outside the picture ends early.
-    int64_t limit = int64_t(target_.Width()) + target_.Height() + std::max(dx, -dy) + 1;
-    for (int64_t steps = 0; !(x == b.x && y == b.y) && steps < limit; ++steps) {
+    while (!(x == bx && y == by)) {
         if (PatternOn(pattern, pos++)) {
             for (int32_t oy = -(w - 1) / 2; oy <= w / 2; ++oy)
                 for (int32_t ox = -(w - 1) / 2; ox <= w / 2; ++ox)
