@@ -333,6 +333,13 @@ private:
         node->args[slot++] = arg;
     }
 
+    // The closing bracket of the group opened at k when it lies before `to`;
+    // scans jump over whole groups, so nesting costs no rescanning.
+    int GroupEnd(int k, int to) const {
+        int close = pair_[k];
+        return close > k && close < to ? close : -1;
+    }
+
     // The first token from `from` at bracket depth 0 that takes arguments and
     // binds no tighter than `precedence` (-1 for any); -1 when there is none.
     int FindOperator(int from, int to, int precedence) const {
@@ -340,7 +347,12 @@ private:
         for (int k = from; k < to; ++k) {
             const TExprWord* w = tokens_[k];
             if (IsLeft(w)) {
-                ++depth;
+                int close = depth == 0 ? GroupEnd(k, to) : -1;
+                if (close >= 0) {
+                    k = close;
+                } else {
+                    ++depth;
+                }
             } else if (IsRight(w)) {
                 --depth;
             } else if (depth == 0 && w->TakesArguments() && w->Precedence() >= precedence) {
@@ -400,7 +412,12 @@ private:
                 Put(node, slot, Build(pieceStart, k, depth + 1));
                 pieceStart = k + 1;
             } else if (IsLeft(w)) {
-                ++inner;
+                int end = inner == 0 ? GroupEnd(k, close) : -1;
+                if (end >= 0) {
+                    k = end;
+                } else {
+                    ++inner;
+                }
             } else if (IsRight(w)) {
                 --inner;
             }
