@@ -10,7 +10,7 @@ namespace vz {
 struct Platform {
     IFolders* folders = nullptr;
     IDialogs* dialogs = nullptr;
-    class ISettingsStore* settings = nullptr;
+    ISettingsStore* settings = nullptr;
 };
 
 }  // namespace vz
