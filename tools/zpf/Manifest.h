@@ -149,3 +149,20 @@ int32_t ActionCodeByName(const std::string& name);  // -1 when unknown
 const char* ActionNameByCode(int32_t code);         // nullptr when unknown
 
 }  // namespace zpf
+
+namespace vz {
+class TZPF;
+}
+
+namespace zpf {
+
+// Fills an empty package object with the compiled records, frame images
+// stored as `layout` keeps them (alpha bitmaps with their shapes for 394 and
+// 650, compressed bitmap files for 128 and 138). In the oldest layout, where
+// slots and frames hold actions instead of script ids, each reference
+// becomes one Run Script action calling the script.
+void FillPackage(const CompiledPackage& compiled, int layout, vz::TZPF& zpf);
+// The compressed package file for the compiled manifest.
+vz::Bytes WriteCompiledPackage(const CompiledPackage& compiled, int layout);
+
+}  // namespace zpf

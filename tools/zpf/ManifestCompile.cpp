@@ -230,7 +230,7 @@ void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& name
         Entry e((*list)[i], Label("menus", i, (*list)[i]), top.Report());
         CompiledMenu m;
         if (e.IsObject()) {
-            e.AllowOnly({"caption", "parent", "script", "actions", "visible", "enabled",
+            e.AllowOnly({"caption", "parent", "script", "visible", "enabled",
                          "transparent_color"});
             m.caption = e.MaybeText("caption", true).value_or("");
             if (m.caption.empty())
@@ -240,7 +240,6 @@ void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& name
                                       " (entries are found by caption, ignoring case)");
             m.parent = e.Text("parent", "");
             m.scriptId = ScriptRef(e, "script", names);
-            m.actions = CompileActions(e, "actions", names);
             m.flags = (e.Bool("visible", true) ? 1 : 0) | (e.Bool("enabled", true) ? 2 : 0);
             if (auto c = e.Color("transparent_color")) {
                 // Stored as a Windows colour, 0x00BBGGRR.
