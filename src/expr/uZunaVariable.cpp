@@ -1,9 +1,6 @@
 #include "expr/uZunaVariable.h"
 
-#include <cctype>
-#include <charconv>
-#include <stdexcept>
-
+#include "data/IntegerText.h"
 #include "expr/SystemState.h"
 #include "expr/SystemValues.h"
 #include "package/TextRules.h"
@@ -16,7 +13,7 @@ namespace {
 // integer-text rule.
 int32_t ValueInteger(const ZunaValue& value) {
     if (const auto* i = std::get_if<int32_t>(&value)) return *i;
-    if (const auto* t = std::get_if<std::string>(&value)) return IntegerText(*t);
+    if (const auto* t = std::get_if<std::string>(&value)) return SafeStrToInt(*t);
     return 0;
 }
 
@@ -26,19 +23,6 @@ std::string ValueText(const ZunaValue& value) {
     if (const auto* i = std::get_if<int32_t>(&value)) return std::to_string(*i);
     if (const auto* t = std::get_if<std::string>(&value)) return *t;
     return {};
-}
-
-int32_t IntegerText(const std::string& text) {
-    if (text.empty() || text == "-") return 0;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-') return 0;
-    int32_t result = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, result);
-    if (ec != std::errc() || end != last)
-        throw std::invalid_argument("'" + text + "' is not a valid integer value");
-    return result;
 }
 
 void TZunaVariable::LoadFrom(MemoryStream& s) {
@@ -92,13 +76,13 @@ std::string TZunaVariable::AsText() const {
 
 int32_t TZunaVariable::AsInteger() const {
     if (ValueKind == kValueInteger) return ValueInteger(CurrentValue());
-    if (ValueKind == kValueText) return IntegerText(ValueText(CurrentValue()));
+    if (ValueKind == kValueText) return SafeStrToInt(ValueText(CurrentValue()));
     return 0;
 }
 
 void TZunaVariable::Assign(const ZunaValue& value) {
     if (ValueKind == kValueInteger)
-        Value = IntegerText(ValueText(value));
+        Value = SafeStrToInt(ValueText(value));
     else if (ValueKind == kValueText)
         Value = ValueText(value);
     if (IsSystem()) AssignSystem(value);
@@ -114,33 +98,33 @@ void TZunaVariable::AssignSystem(const ZunaValue& value) {
             state.ProxyPort = ValueText(value);
             break;
         case kSysTimer:
-            state.TimerCounter = IntegerText(ValueText(value));
+            state.TimerCounter = SafeStrToInt(ValueText(value));
             break;
         case kSysLeft:
-            if (Hooks.OnMove) Hooks.OnMove(IntegerText(ValueText(value)), state.CharacterTop);
+            if (Hooks.OnMove) Hooks.OnMove(SafeStrToInt(ValueText(value)), state.CharacterTop);
             break;
         case kSysTop:
-            if (Hooks.OnMove) Hooks.OnMove(state.CharacterLeft, IntegerText(ValueText(value)));
+            if (Hooks.OnMove) Hooks.OnMove(state.CharacterLeft, SafeStrToInt(ValueText(value)));
             break;
         case kSysAnimationName:
             state.AnimationName = ValueText(value);
             if (Hooks.OnAnimationName) Hooks.OnAnimationName(state.AnimationName);
             break;
         case kSysAnimationIndex:
-            state.AnimationIndex = IntegerText(ValueText(value));
+            state.AnimationIndex = SafeStrToInt(ValueText(value));
             if (Hooks.OnAnimationIndex) Hooks.OnAnimationIndex(state.AnimationIndex);
             break;
         case kSysWindowState: {
-            int32_t minimized = IntegerText(ValueText(value));
+            int32_t minimized = SafeStrToInt(ValueText(value));
             state.Minimized = static_cast<uint8_t>(minimized);
             SetApplicationMinimized(minimized != 0);
             break;
         }
         case kSysFrameIndex:
-            if (Hooks.OnFrameIndex) Hooks.OnFrameIndex(IntegerText(ValueText(value)));
+            if (Hooks.OnFrameIndex) Hooks.OnFrameIndex(SafeStrToInt(ValueText(value)));
             break;
         case kSysDrawCount:
-            state.DrawCount = IntegerText(ValueText(value));
+            state.DrawCount = SafeStrToInt(ValueText(value));
             break;
         default:
             break;

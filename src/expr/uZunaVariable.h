@@ -19,12 +19,6 @@ using ZunaValue = std::variant<std::monostate, int32_t, std::string>;
 // The text of a value: empty, the decimal integer, or the text itself.
 std::string ValueText(const ZunaValue& value);
 
-// The integer-text rule: a text made only of digits and "-" (and not "-"
-// alone) converts as a decimal integer, anything else gives 0. A malformed
-// text of that shape (such as "1-2", or out of range) throws
-// std::invalid_argument, as the conversion error scripts see.
-int32_t IntegerText(const std::string& text);
-
 // Value kinds and variable classes as stored.
 constexpr uint8_t kValueInteger = 0;
 constexpr uint8_t kValueText = 1;
@@ -107,7 +101,8 @@ public:
     std::string AsText() const;
     int32_t AsInteger() const;
     // Stores the value by the value kind, then runs the side effect of a
-    // system variable's type. A malformed integer text throws.
+    // system variable's type. A malformed integer text (such as "1-2")
+    // throws EConvertError.
     void Assign(const ZunaValue& value);
 
 private:

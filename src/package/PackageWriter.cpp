@@ -24,7 +24,6 @@ constexpr int16_t kTagForms = 139;
 constexpr int16_t kTagScripts = 140;
 constexpr int16_t kTagVariables = 143;
 constexpr int16_t kTagTextTable = 144;
-constexpr int16_t kTagEnd = 255;
 
 bool RemadeOnLoad(const TZunaScript& script, int16_t layout) {
     if (script.Origin == ScriptOrigin::Menu) return true;
@@ -49,25 +48,20 @@ void WriteScripts(MemoryStream& s, const TZPF& zpf, int16_t layout) {
 }
 
 template <typename Body>
-void Record(MemoryStream& out, int16_t tag, Body&& body) {
-    MemoryStream s;
-    body(s);
-    WriteRecord(out, tag, s.Data());
+void Record(PackageContent& content, int16_t tag, Body&& body) {
+    MemoryStream& out = content.Stream();
+    size_t length = BeginRecord(out, tag);
+    body(out);
+    EndRecord(out, length);
 }
 
 }  // namespace
 
-void WriteRecord(MemoryStream& s, int16_t tag, const Bytes& body) {
-    WriteInt16(s, tag);
-    WriteInt32(s, static_cast<int32_t>(body.size()));
-    s.Write(body.data(), body.size());
-}
-
-Bytes WritePackageRecords(const TZPF& zpf, const PackageWriteOptions& options) {
+void WritePackageRecords(const TZPF& zpf, PackageContent& out,
+                         const PackageWriteOptions& options) {
     const int16_t layout = options.animationLayout;
     if (!IsAnimationTag(layout))
         throw std::invalid_argument("unknown animation layout " + std::to_string(layout));
-    MemoryStream out;
     Record(out, kTagOptions, [&](MemoryStream& s) { WriteBlob(s, zpf.Options); });
     Record(out, kTagTextTable, [&](MemoryStream& s) { WriteStringList(s, zpf.TextTable); });
     Record(out, kTagVariables, [&](MemoryStream& s) { WriteVariableRecord(s, zpf); });
@@ -81,22 +75,16 @@ Bytes WritePackageRecords(const TZPF& zpf, const PackageWriteOptions& options) {
     }
     Record(out, kTagPlayLists, [&](MemoryStream& s) { WritePlayListRecord(s, zpf); });
     Record(out, kTagForms, [&](MemoryStream& s) { WriteFormRecord(s, zpf); });
-    WriteRecord(out, kTagEnd, {});
-    return out.TakeData();
 }
 
 Bytes WritePackageBody(const TZPF& zpf, const PackageWriteOptions& options) {
-    MemoryStream out;
-    WriteString(out, "ZPF1");
-    WriteString(out, options.pluginPath);
-    Bytes records = WritePackageRecords(zpf, options);
-    out.Write(records.data(), records.size());
-    return out.TakeData();
+    PackageContent content(options.pluginPath);
+    WritePackageRecords(zpf, content, options);
+    return content.Finish();
 }
 
 Bytes WritePackage(const TZPF& zpf, const PackageWriteOptions& options) {
-    Bytes body = WritePackageBody(zpf, options);
-    return CompressBuffer(body.data(), body.size(), options.level);
+    return CompressPackage(WritePackageBody(zpf, options), options.level);
 }
 
 }  // namespace vz

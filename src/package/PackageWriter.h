@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "package/ContainerWriter.h"
 #include "package/Deflate.h"
 #include "package/WireStream.h"
 #include "package/ZunaEvent.h"
@@ -18,20 +19,17 @@ struct PackageWriteOptions {
     std::string pluginPath;  // the second string of the package; the loader ignores it
 };
 
-// The bodies of every record the loader reads, framed, in the order the
-// loader needs them (scripts before the animations and menus that refer to
-// them), and the end record. Scripts the loader makes again from inline
+// Adds every record the loader reads to `content`, in the order the loader
+// needs them (scripts before the animations and menus that refer to them). Scripts the loader makes again from inline
 // actions (menu entries always, animations in the oldest layout) are left
 // out of the script record so the reload does not double them.
-Bytes WritePackageRecords(const TZPF& zpf, const PackageWriteOptions& options = {});
+void WritePackageRecords(const TZPF& zpf, PackageContent& content,
+                         const PackageWriteOptions& options = {});
 
-// The decompressed package: magic, plug-in path, records.
+// The decompressed package: magic, plug-in path, records, end record.
 Bytes WritePackageBody(const TZPF& zpf, const PackageWriteOptions& options = {});
 
 // The compressed package, as a package file holds it.
 Bytes WritePackage(const TZPF& zpf, const PackageWriteOptions& options = {});
-
-// Frames one record: int16 tag, int32 body length, body.
-void WriteRecord(MemoryStream& s, int16_t tag, const Bytes& body);
 
 }  // namespace vz

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelFixture.h"
+#include "data/IntegerText.h"
 #include "expr/SystemState.h"
 #include "package/SystemVariables.h"
 
@@ -92,8 +93,8 @@ TEST_F(ModelVariables, AssignConvertsByTheValueKind) {
         EXPECT_EQ(text.AsInteger(), c.integer);
     }
     TZunaVariable number = Make(kValueInteger);
-    EXPECT_THROW(number.Assign(std::string("1-2")), std::invalid_argument);
-    EXPECT_THROW(number.Assign(std::string("99999999999")), std::invalid_argument);
+    EXPECT_THROW(number.Assign(std::string("1-2")), EConvertError);
+    EXPECT_THROW(number.Assign(std::string("99999999999")), EConvertError);
     TZunaVariable other = Make(5);
     other.Assign(std::string("17"));
     EXPECT_TRUE(std::holds_alternative<std::monostate>(other.Value));

@@ -1,33 +1,7 @@
 #include "ModelFixture.h"
 
-#include <unistd.h>
-#include <atomic>
-#include <filesystem>
-#include <system_error>
 
 namespace vz::test {
-
-namespace {
-
-std::string NewRoot() {
-    static std::atomic<int> counter{0};
-    auto root = std::filesystem::temp_directory_path() /
-                ("vz-model-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(root);
-    return root.string();
-}
-
-}  // namespace
-
-ModelPlatform::ModelPlatform() : root_(NewRoot()), folders_(root_) {
-    platform_.folders = &folders_;
-    platform_.dialogs = &dialogs_;
-}
-
-ModelPlatform::~ModelPlatform() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
 
 std::unique_ptr<TZPF> ModelPlatform::Load(const Bytes& compressed) const {
     auto zpf = NewPackage();
@@ -40,26 +14,19 @@ std::unique_ptr<TZPF> ModelPlatform::RoundTrip(const TZPF& zpf,
     return Load(WritePackage(zpf, options));
 }
 
-RawPackage::RawPackage() {
-    WriteString(body_, "ZPF1");
-    WriteString(body_, "C:\\plugins");
-}
-
 RawPackage& RawPackage::Add(int16_t tag, const Bytes& body) {
-    WriteRecord(body_, tag, body);
+    content_.Add(tag, body);
     return *this;
 }
 
 RawPackage& RawPackage::AddRecords(const Bytes& framed) {
-    body_.Write(framed.data(), framed.size());
+    content_.Stream().Write(framed.data(), framed.size());
     return *this;
 }
 
 Bytes RawPackage::Compressed(bool end) const {
-    MemoryStream all(body_.Data());
-    all.Seek(all.Size());
-    if (end) WriteRecord(all, 255, {});
-    return CompressBuffer(all.Data().data(), all.Size(), CompressionLevel::Fastest);
+    PackageContent copy = content_;
+    return CompressPackage(copy.Finish(end), CompressionLevel::Fastest);
 }
 
 PackageWriteOptions Layout(int16_t animationLayout) {

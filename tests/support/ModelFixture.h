@@ -5,36 +5,30 @@
 #include <memory>
 #include <string>
 
+#include "PackageFixture.h"
 #include "package/PackageWriter.h"
 #include "package/uZPF.h"
-#include "platform/sim/SimDialogs.h"
-#include "platform/sim/SimFolders.h"
 
 namespace vz::test {
 
-// A platform with sim folders in a private temporary root.
+// Package objects on the simulated machine, in a private temporary root.
 class ModelPlatform {
 public:
-    ModelPlatform();
-    ~ModelPlatform();
-    const Platform& platform() const { return platform_; }
-    std::unique_ptr<TZPF> NewPackage() const { return std::make_unique<TZPF>(platform_); }
+    const Platform& platform() const { return env_.platform; }
+    std::unique_ptr<TZPF> NewPackage() const { return std::make_unique<TZPF>(env_.platform); }
     // Loads a compressed package.
     std::unique_ptr<TZPF> Load(const Bytes& compressed) const;
     // Writes the model and loads it back.
     std::unique_ptr<TZPF> RoundTrip(const TZPF& zpf, const PackageWriteOptions& options = {}) const;
 
 private:
-    std::string root_;
-    sim::SimFolders folders_;
-    sim::SimDialogs dialogs_;
-    Platform platform_;
+    SimEnvironment env_;
 };
 
 // A decompressed package: magic, plug-in path, then records appended by hand.
 class RawPackage {
 public:
-    RawPackage();
+    RawPackage() : content_("C:\\plugins") {}
     RawPackage& Add(int16_t tag, const Bytes& body);
     RawPackage& Add(int16_t tag, const MemoryStream& body) { return Add(tag, body.Data()); }
     RawPackage& AddRecords(const Bytes& framedRecords);
@@ -42,7 +36,7 @@ public:
     Bytes Compressed(bool end = true) const;
 
 private:
-    MemoryStream body_;
+    PackageContent content_;
 };
 
 // Writer options for an animation layout.
