@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
+  python3
 )
 
 missing=()

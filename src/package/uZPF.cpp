@@ -1,6 +1,8 @@
 #include "package/uZPF.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "package/Deflate.h"
@@ -14,11 +16,12 @@ namespace {
 
 const char kMagic[] = "ZPF1";
 
+// Blanks are every character up to the space, control characters included.
 std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
 }
 
 // Only the file-name part of a stored name: an entry may never place a file
@@ -46,9 +49,16 @@ TZPF::~TZPF() {
 }
 
 void TZPF::Clear() {
-    ClearModel(*this);
+    try {
+        ClearModel(*this);
+    } catch (...) {
+        // Clearing goes on whatever a record's release throws.
+    }
+    Container = ContainerKind::None;
+    Outcome = LoadOutcome::None;
     Title = "Screen Zuna Viewer";
     AboutText.clear();
+    ExtraFiles.clear();
     TextTable.clear();
     Options.clear();
     NextAnimationId = NextScriptId = NextFormId = NextVariableId = 1;
@@ -63,21 +73,33 @@ void TZPF::LoadFromFile(const std::string& path) {
             platform_.dialogs->ShowMessage("Error decoding file", MessageKind::Error);
         throw;
     }
-    LoadFromStream(MemoryStream(std::move(data)));
+    LoadFromBuffer(data.data(), data.size());
     Container = ContainerKind::File;
 }
 
 void TZPF::LoadFromStream(const MemoryStream& compressed) {
+    LoadFromBuffer(compressed.Data().data(), compressed.Size());
+}
+
+void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
     Clear();
     MemoryStream s;
-    DecompressStream(compressed, s);
+    try {
+        // Packages compress well; a generous first guess saves regrowing.
+        s = MemoryStream(DecompressBuffer(compressed, size, size * 4));
+    } catch (const std::exception&) {
+        Outcome = LoadOutcome::NotDecodable;
+    }
     try {
         if (ReadString(s) != kMagic) {
+            if (Outcome == LoadOutcome::None) Outcome = LoadOutcome::WrongMagic;
             FinishLoad(*this);
             return;
         }
         ReadString(s);  // the authoring tool's plug-in path, unused
+        Outcome = LoadOutcome::Truncated;
         ReadRecords(s);
+        Outcome = LoadOutcome::Complete;
         FinishLoad(*this);
     } catch (const std::exception&) {
         // A truncated or malformed package keeps what was read so far.
@@ -99,29 +121,53 @@ void TZPF::ReadRecords(MemoryStream& s) {
 }
 
 void TZPF::LoadFromExe(const std::string& path) {
+    Bytes data;
     try {
-        MemoryStream file(ReadWholeFile(path));
-        size_t size = file.Size();
-        if (size < 8) return;
-        file.Seek(size - 4);
-        if (ReadInt32(file) != kTrailerMark) return;
-        file.Seek(size - 8);
+        data = ReadWholeFile(path);
+    } catch (const std::exception&) {
+        return;  // an unreadable program simply carries no package
+    }
+    LoadFromExeData(data);
+}
+
+void TZPF::LoadFromExeData(const Bytes& data) {
+    try {
+        MemoryStream file(data.size() >= 8 ? Bytes(data.end() - 8, data.end()) : Bytes{});
+        if (file.Size() < 8) return;
         int32_t offset = ReadInt32(file);
-        if (offset < 0 || static_cast<size_t>(offset) > size - 8) return;
-        file.Seek(static_cast<size_t>(offset));
-        int32_t length = ReadInt32(file);
-        RequireRoom(file, length, 1);
-        MemoryStream packed(Bytes(file.Cursor(), file.Cursor() + length));
-        file.Skip(static_cast<size_t>(length));
-        LoadFromStream(packed);
+        if (ReadInt32(file) != kTrailerMark) return;
+        Clear();
         Container = ContainerKind::Exe;
-        ReadTrailer(file, size);
+        Outcome = LoadOutcome::NoTrailer;
+        size_t size = data.size();
+        if (offset < 0 || static_cast<size_t>(offset) > size - 8) return;
+
+        // Read in place: the package is inflated straight from the file's bytes.
+        size_t pos = static_cast<size_t>(offset);
+        if (size - pos < 4) return;
+        int32_t length = static_cast<int32_t>(static_cast<uint32_t>(data[pos]) |
+                                              (static_cast<uint32_t>(data[pos + 1]) << 8) |
+                                              (static_cast<uint32_t>(data[pos + 2]) << 16) |
+                                              (static_cast<uint32_t>(data[pos + 3]) << 24));
+        pos += 4;
+        if (length < 0 || static_cast<size_t>(length) > size - pos) return;
+        LoadFromBuffer(data.data() + pos, static_cast<size_t>(length));
+        Container = ContainerKind::Exe;
+        pos += static_cast<size_t>(length);
+
+        LoadOutcome packageOutcome = Outcome;
+        Outcome = LoadOutcome::TrailerDamaged;
+        ReadTrailer(data, pos);
+        Outcome = packageOutcome;
     } catch (const std::exception&) {
         // The load ends quietly; what was read so far stays.
     }
 }
 
-void TZPF::ReadTrailer(MemoryStream& file, size_t fileSize) {
+void TZPF::ReadTrailer(const Bytes& data, size_t pos) {
+    // The trailer (texts and extra files) is small next to the package.
+    MemoryStream file(Bytes(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end()));
+    size_t fileSize = file.Size();
     DesignVersion = ReadString(file);
     AboutText = ReadString(file);
     Title = ReadString(file);
@@ -136,18 +182,34 @@ void TZPF::ReadTrailer(MemoryStream& file, size_t fileSize) {
         const uint8_t* content = file.Cursor();
         file.Skip(static_cast<size_t>(count));
         std::string name;
-        if (kind == kExtraElamp) name = "elamp.dll";
-        else if (kind == kExtraNpmod) name = "npmod32.dll";
-        else if (kind == kExtraNamed) name = SafeFileName(ReadString(file));
-        else continue;  // the authoring tool writes no other kind
+        if (kind == kExtraElamp)
+            name = "elamp.dll";
+        else if (kind == kExtraNpmod)
+            name = "npmod32.dll";
+        else if (kind == kExtraNamed)
+            name = SafeFileName(ReadString(file));
+        else
+            continue;  // the authoring tool writes no other kind
         ExtraFiles.push_back({kind, name, static_cast<size_t>(count)});
-        if (name.empty() || !platform_.folders) continue;
-        fs::path target = fs::path(platform_.folders->TempFolder()) / name;
-        std::error_code ec;
-        if (fs::exists(target, ec)) continue;
-        WriteWholeFile(target.string(), Bytes(content, content + count));
-        TempFiles.push_back(target.string());
+        if (!name.empty()) WriteExtraFile(name, content, static_cast<size_t>(count));
     }
+}
+
+void TZPF::WriteExtraFile(const std::string& name, const uint8_t* content, size_t size) {
+    if (!platform_.folders) return;
+    std::string target = (fs::path(platform_.folders->TempFolder()) / name).string();
+    // A file already there belongs to someone else (another character, an
+    // earlier run): it is neither replaced nor, later, deleted. "x" creates
+    // the file only if nothing, not even a dangling link, has the name.
+    FILE* f = std::fopen(target.c_str(), "wbx");
+    if (!f) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec))) return;
+        throw std::runtime_error("cannot create " + target);
+    }
+    TempFiles.push_back(target);
+    bool ok = size == 0 || std::fwrite(content, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + target);
 }
 
 }  // namespace vz

@@ -13,6 +13,18 @@ namespace vz {
 // Where the package came from.
 enum class ContainerKind { None, File, Exe };
 
+// How the last load ended. The player does not care (a bad package is just an
+// empty or partial one); tools report it.
+enum class LoadOutcome {
+    None,            // nothing loaded yet, or cleared
+    NoTrailer,       // an executable without the trailer mark
+    NotDecodable,    // not a complete zlib stream
+    WrongMagic,      // inflated, but not a package
+    Truncated,       // the records ended early or a record could not be read
+    TrailerDamaged,  // the package loaded, the trailer behind it ended early
+    Complete,
+};
+
 // Kinds of files carried behind the package in an executable trailer.
 constexpr int32_t kExtraElamp = 109;
 constexpr int32_t kExtraNpmod = 110;
@@ -38,11 +50,14 @@ public:
     // without the trailer mark loads nothing; any other error ends the load
     // quietly with what was read so far.
     void LoadFromExe(const std::string& path);
+    // The same for the executable's bytes already in memory.
+    void LoadFromExeData(const Bytes& file);
     // Loads a package file. A file that cannot be read shows "Error decoding
     // file" and throws.
     void LoadFromFile(const std::string& path);
     // Parses a compressed package. Never throws.
     void LoadFromStream(const MemoryStream& compressed);
+    void LoadFromBuffer(const uint8_t* compressed, size_t size);
     void Clear();
     bool Option(size_t index) const { return index < Options.size() && Options[index] == 1; }
 
@@ -50,14 +65,15 @@ public:
 
     // Container fields.
     ContainerKind Container = ContainerKind::None;
+    LoadOutcome Outcome = LoadOutcome::None;
     std::string Title = "Screen Zuna Viewer";
     std::string DesignVersion;
     std::string AboutText;
     int32_t InfoFlags = 0;
     std::string PluginDll;
     std::string PackageDir;
-    std::vector<ExtraFileInfo> ExtraFiles;   // entries of the trailer, in order
-    std::vector<std::string> TempFiles;      // files this package wrote; deleted at destruction
+    std::vector<ExtraFileInfo> ExtraFiles;  // entries of the trailer, in order
+    std::vector<std::string> TempFiles;     // files this package wrote; deleted at destruction
 
     // Option block and text table.
     Bytes Options;
@@ -73,7 +89,8 @@ public:
 
 private:
     void ReadRecords(MemoryStream& s);
-    void ReadTrailer(MemoryStream& file, size_t fileSize);
+    void ReadTrailer(const Bytes& data, size_t pos);
+    void WriteExtraFile(const std::string& name, const uint8_t* content, size_t size);
 
     const Platform& platform_;
 };

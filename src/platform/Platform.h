@@ -25,7 +25,7 @@ namespace vz {
 struct Platform {
     IFolders* folders = nullptr;
     IDialogs* dialogs = nullptr;
-    class ISettingsStore* settings = nullptr;
+    ISettingsStore* settings = nullptr;
     IApplication* application = nullptr;
     IWindowFactory* windows = nullptr;
     IDesktop* desktop = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/sim/SimMenus.h"
 #include "platform/sim/SimPainter.h"
 #include "platform/sim/SimScheduler.h"
+#include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/TraceWriter.h"
@@ -31,10 +32,12 @@ struct SimOptions {
     std::string root;        // holds "tmp" and "documents"
     std::string executable;  // what IFolders::ExecutablePath answers
     uint64_t seed = 0;       // the random generator's seed
+    std::string settingsFile;  // empty: settings kept in memory
 };
 
 class SimPlatform {
 public:
+    // Throws ESettingsError when options.settingsFile exists but is unreadable.
     explicit SimPlatform(const SimOptions& options = {});
     ~SimPlatform();
     SimPlatform(const SimPlatform&) = delete;
@@ -59,8 +62,9 @@ public:
     SimSystemInfo& System() { return system_; }
     SimApplication& Application() { return application_; }
 
-    // Puts the settings store into the Platform (it is not owned here).
-    void SetSettings(class ISettingsStore* store) { platform_.settings = store; }
+    SimSettingsStore& Settings() { return *settings_; }
+    // Puts another settings store into the Platform (not owned here).
+    void SetSettings(ISettingsStore* store) { platform_.settings = store; }
 
 private:
     SimScheduler clock_;
@@ -79,6 +83,7 @@ private:
     SimInstanceChannel instances_;
     SimSystemInfo system_;
     SimApplication application_;
+    std::unique_ptr<SimSettingsStore> settings_;
     Platform platform_;
 };
 
