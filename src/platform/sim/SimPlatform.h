@@ -2,7 +2,10 @@
 // The whole simulated desktop in one object: owns every sim backend object
 // and hands out a Platform that points at them. Effects go to one trace.
 //
-//   SimPlatform sim({.root = dir, .seed = 42});
+//   SimOptions options;
+//   options.root = dir;
+//   options.seed = 42;
+//   SimPlatform sim(options);
 //   Platform& p = sim.Get();            // give this to the core
 //   sim.Desktop().Press({10, 10}, MouseButton::Left);
 //   sim.Clock().AdvanceTo(1000);
