@@ -271,3 +271,30 @@ TEST(SimServices, SyntheticInputReachesTheDesktop) {
 
 }  // namespace
 }  // namespace vz::sim
+
+namespace vz::sim {
+namespace {
+
+TEST(SimApplication, MinimisingTakesEveryVisibleWindowAlong) {
+    SimPlatform sim;
+    sim.Trace().KeepLines(true);
+    sim.Trace().Mute("win_minimize");
+    Platform& p = sim.Get();
+    auto shown = p.windows->CreateWindow({"character"});
+    auto hidden = p.windows->CreateWindow({"balloon"});
+    shown->Show();
+    std::vector<bool> states;
+    p.application->SetStateHandler([&](bool minimized) { states.push_back(minimized); });
+    p.application->Minimize();
+    p.application->Minimize();  // already minimised: nothing more
+    EXPECT_TRUE(shown->IsMinimized());
+    EXPECT_FALSE(hidden->IsMinimized());
+    p.application->Restore();
+    EXPECT_FALSE(shown->IsMinimized());
+    EXPECT_EQ(states, (std::vector<bool>{true, false}));
+    for (const std::string& line : sim.Trace().Lines())
+        EXPECT_EQ(line.find("win_minimize"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vz::sim

@@ -12,6 +12,7 @@ SimPlatform::SimPlatform(const SimOptions& options)
       http_(clock_),
       instances_(hub_, clock_),
       system_(desktop_),
+      application_(desktop_),
       settings_(options.settingsFile.empty()
                     ? std::make_unique<SimSettingsStore>()
                     : std::make_unique<SimSettingsStore>(options.settingsFile)) {

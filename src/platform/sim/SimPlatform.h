@@ -6,6 +6,15 @@
 //   options.root = dir;
 //   options.seed = 42;
 //   SimPlatform sim(options);
+//
+// Events the simulated desktop itself writes to the trace (the core adds its
+// own): window effects with "win" (see SimWindow.h), shell {target, params},
+// startup_entry {name, program}, wave_play {bytes, ms, loop}, wave_stop,
+// wave_refused {bytes}, http {url, version, proxy, headers}, http_done {url,
+// status, error}, post {title, code, param, delivered}, popup {x, y, items,
+// chosen}, tray {visible, hint}, message {text, caption}, input {kind, ...},
+// app_title {text}, app_minimize, app_restore, window_activate {title},
+// window_restore {title}, desktop_redraw.
 //   Platform& p = sim.Get();            // give this to the core
 //   sim.Desktop().Press({10, 10}, MouseButton::Left);
 //   sim.Clock().AdvanceTo(1000);
@@ -32,9 +41,9 @@
 namespace vz::sim {
 
 struct SimOptions {
-    std::string root;        // holds "tmp" and "documents"
-    std::string executable;  // what IFolders::ExecutablePath answers
-    uint64_t seed = 0;       // the random generator's seed
+    std::string root;          // holds "tmp" and "documents"
+    std::string executable;    // what IFolders::ExecutablePath answers
+    uint64_t seed = 0;         // the random generator's seed
     std::string settingsFile;  // empty: settings kept in memory
 };
 
