@@ -51,14 +51,15 @@ inline void RequireOrdered(const EvalRecord& r) {
 void OpFactorial(EvalRecord& r) {
     r.result = exprmath::Factorial(Xd(r));
 }
+// An unassigned variable stays not-a-number, like any other sum with it.
 void OpIncrement(EvalRecord& r) {
     double* target = r.args[0];
-    *target = Store(static_cast<Extended>(*target) + 1);
+    if (!std::isnan(*target)) *target = Store(static_cast<Extended>(*target) + 1);
     r.result = *target;
 }
 void OpDecrement(EvalRecord& r) {
     double* target = r.args[0];
-    *target = Store(static_cast<Extended>(*target) - 1);
+    if (!std::isnan(*target)) *target = Store(static_cast<Extended>(*target) - 1);
     r.result = *target;
 }
 void OpPercent(EvalRecord& r) {
