@@ -1,5 +1,12 @@
 #include "package/RecordTable.h"
 
+#include "package/PlayList.h"
+#include "package/SystemVariables.h"
+#include "package/ZunaEvent.h"
+#include "package/ZunaForm.h"
+#include "package/ZunaMenu.h"
+#include "package/ZunaScript.h"
+#include "package/ZunaSound.h"
 #include "package/uZPF.h"
 
 namespace vz {
@@ -14,14 +21,58 @@ void ReadTextTable(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
     ReadStringList(s, zpf.TextTable);
 }
 
+void ReadAnimations(TZPF& zpf, MemoryStream& s, int16_t tag, int32_t) {
+    ReadAnimationRecord(zpf, s, tag);
+}
+
+void ReadSounds(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
+    ReadSoundRecord(zpf, s);
+}
+void ReadMenus(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
+    ReadMenuRecord(zpf, s);
+}
+
+void ReadMenuDetails(TZPF& zpf, MemoryStream& s, int16_t, int32_t length) {
+    ReadMenuDetailRecord(zpf, s, length);
+}
+
+void ReadMenuFlags(TZPF& zpf, MemoryStream& s, int16_t, int32_t length) {
+    ReadMenuFlagRecord(zpf, s, length);
+}
+
+void ReadPlayLists(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
+    ReadPlayListRecord(zpf, s);
+}
+void ReadForms(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
+    ReadFormRecord(zpf, s);
+}
+void ReadScripts(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
+    ReadScriptRecord(zpf, s);
+}
+void ReadVariables(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
+    ReadVariableRecord(zpf, s);
+}
+
 struct Entry {
     int16_t tag;
     RecordReader reader;
 };
 
 const Entry kReaders[] = {
+    {kLayoutInline, ReadAnimations},
+    {129, ReadSounds},
     {131, ReadOptions},
+    {132, ReadMenus},
+    {133, ReadMenuDetails},
+    {135, ReadPlayLists},
+    {137, ReadMenuFlags},
+    {kLayoutScripts, ReadAnimations},
+    {139, ReadForms},
+    {140, ReadScripts},
+    {143, ReadVariables},
     {144, ReadTextTable},
+    {kLayoutAlpha, ReadAnimations},
+    {kLayoutIds, ReadAnimations},
 };
 
 }  // namespace
@@ -32,8 +83,25 @@ RecordReader FindRecordReader(int16_t tag) {
     return nullptr;
 }
 
-void ClearModel(TZPF&) {}
+void ClearModel(TZPF& zpf) {
+    zpf.CurrentAnimation = -1;
+    zpf.RepeatCounter = 0;
+    zpf.Animations.clear();
+    zpf.Forms.clear();
+    zpf.Menus.clear();
+    zpf.Sounds.clear();
+    zpf.PlayLists.clear();
+    zpf.Scripts.clear();
+    zpf.UserVariables.clear();
+    zpf.Variables.clear();
+    zpf.LoadImages().clear();
+}
 
-void FinishLoad(TZPF&) {}
+void FinishLoad(TZPF& zpf) {
+    zpf.LoadImages().clear();
+    zpf.LoadImages().shrink_to_fit();
+    ResolveSoundReferences(zpf);
+    AppendSystemVariables(zpf);
+}
 
 }  // namespace vz

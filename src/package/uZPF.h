@@ -2,10 +2,18 @@
 // The package object: one character's whole package in memory, loaded from a
 // package file or from the trailer of a self-contained character program.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "expr/uZunaVariable.h"
+#include "package/PlayList.h"
 #include "package/WireStream.h"
+#include "package/ZunaEvent.h"
+#include "package/ZunaForm.h"
+#include "package/ZunaMenu.h"
+#include "package/ZunaScript.h"
+#include "package/ZunaSound.h"
 #include "platform/Platform.h"
 
 namespace vz {
@@ -87,12 +95,57 @@ public:
 
     bool SoundOff = false;
 
+    // The package's records, in package order.
+    std::vector<TZunaEvent> Animations;
+    std::vector<std::unique_ptr<TZunaScript>> Scripts;
+    // Package variables first, then the system variables.
+    std::vector<std::unique_ptr<TZunaVariable>> Variables;
+    // The package variables alone, in package order.
+    std::vector<TZunaVariable*> UserVariables;
+    std::vector<TZunaSound> Sounds;
+    std::vector<TZunaMenu> Menus;
+    std::vector<TPlayList> PlayLists;
+    std::vector<std::unique_ptr<TZunaForm>> Forms;
+
+    // Playback state the character window keeps here.
+    int32_t CurrentAnimation = -1;
+    int32_t RepeatCounter = 0;
+
+    // The character window's hooks, given to every variable the loader reads.
+    TZunaVariableHooks VariableHooks;
+
+    // Look-ups. Names compare upper-cased; where several entries match a
+    // name the last wins, while look-ups by id stop at the first match.
+    // Each yields nullptr (or -1) when nothing matches.
+    TZunaEvent* AnimationAt(int32_t index);
+    int32_t AnimationIndexByName(const std::string& name) const;
+    TZunaScript* ScriptAt(int32_t index);
+    TZunaScript* ScriptById(int32_t id);
+    const TZunaScript* ScriptById(int32_t id) const;
+    TZunaScript* ScriptByName(const std::string& name);
+    // The script of event slot `slot` of the current animation.
+    TZunaScript* SlotScript(int32_t slot);
+    TZunaVariable* VariableAt(int32_t index);
+    TZunaVariable* VariableById(int32_t id);
+    int32_t VariableIndexById(int32_t id) const;
+    TZunaVariable* VariableByName(const std::string& name);
+    // The entry with that caption and its position (-1 when none).
+    TZunaMenu* MenuByCaption(const std::string& caption, int32_t* index = nullptr);
+    TZunaForm* FormAt(int32_t index);
+    TZunaForm* FormById(int32_t id);
+    // Compares the stored name as it is with the upper-cased query.
+    TZunaForm* FormByName(const std::string& name);
+
+    // While a package loads: the images frames may share, in decoding order.
+    std::vector<Bytes>& LoadImages() { return loadImages_; }
+
 private:
     void ReadRecords(MemoryStream& s);
     void ReadTrailer(const Bytes& data, size_t pos);
     void WriteExtraFile(const std::string& name, const uint8_t* content, size_t size);
 
     const Platform& platform_;
+    std::vector<Bytes> loadImages_;
 };
 
 }  // namespace vz

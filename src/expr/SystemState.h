@@ -1,0 +1,45 @@
+#pragma once
+// The process-wide state behind the system variables: values the character
+// window, the frame player and the HTTP fetch write as things happen, read by
+// every package's system variables. It lives from program start to exit.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+struct Platform;
+
+struct TSystemState {
+    int32_t TimerCounter = 0;
+    int32_t CharacterLeft = 0;
+    int32_t CharacterTop = 0;
+    int32_t CharacterWidth = 0;
+    int32_t CharacterHeight = 0;
+    int32_t MouseX = 0;
+    int32_t MouseY = 0;
+    uint8_t MouseButtons = 0;  // bit 0 left, bit 1 right
+    int32_t LastKey = 0;       // -1 after a key is released
+    int32_t AnimationIndex = 0;
+    std::string AnimationName;
+    int32_t FrameIndex = 0;
+    int32_t DrawCount = 0;
+    uint8_t Minimized = 0;
+    int32_t LastError = 0;
+    std::string ProxyHost;
+    std::string ProxyPort;
+    // Window handles of the player's own windows; skipped when looking for
+    // the active window. Negative entries are ignored.
+    std::vector<int64_t> OwnWindows;
+    // Where live values (screen, clock, cursor, windows, random numbers)
+    // come from; none until the launcher sets it, and then live values read 0.
+    const Platform* platform = nullptr;
+};
+
+// The one state of the process.
+TSystemState& SystemState();
+
+// Back to the start values (tests; a new process starts this way).
+void ResetSystemState();
+
+}  // namespace vz

@@ -1,0 +1,90 @@
+#include "package/PackageWriter.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "package/PlayList.h"
+#include "package/SystemVariables.h"
+#include "package/ZunaForm.h"
+#include "package/ZunaMenu.h"
+#include "package/ZunaSound.h"
+#include "package/uZPF.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int16_t kTagSounds = 129;
+constexpr int16_t kTagOptions = 131;
+constexpr int16_t kTagMenus = 132;
+constexpr int16_t kTagMenuDetails = 133;
+constexpr int16_t kTagPlayLists = 135;
+constexpr int16_t kTagMenuFlags = 137;
+constexpr int16_t kTagForms = 139;
+constexpr int16_t kTagScripts = 140;
+constexpr int16_t kTagVariables = 143;
+constexpr int16_t kTagTextTable = 144;
+
+bool RemadeOnLoad(const TZunaScript& script, int16_t layout) {
+    if (script.Origin == ScriptOrigin::Menu) return true;
+    return script.Origin == ScriptOrigin::Animation && layout == kLayoutInline;
+}
+
+// The script record. The next script id written is the first id of the
+// scripts the loader will make again, so they get back the ids that slots,
+// frames and menu entries hold.
+void WriteScripts(MemoryStream& s, const TZPF& zpf, int16_t layout) {
+    int32_t nextId = zpf.NextScriptId;
+    std::vector<const TZunaScript*> kept;
+    for (const auto& script : zpf.Scripts) {
+        if (RemadeOnLoad(*script, layout))
+            nextId = std::min(nextId, script->Id);
+        else
+            kept.push_back(script.get());
+    }
+    WriteInt32(s, nextId);
+    WriteInt32(s, static_cast<int32_t>(kept.size()));
+    for (const TZunaScript* script : kept) script->SaveTo(s);
+}
+
+template <typename Body>
+void Record(PackageContent& content, int16_t tag, Body&& body) {
+    MemoryStream& out = content.Stream();
+    size_t length = BeginRecord(out, tag);
+    body(out);
+    EndRecord(out, length);
+}
+
+}  // namespace
+
+void WritePackageRecords(const TZPF& zpf, PackageContent& out,
+                         const PackageWriteOptions& options) {
+    const int16_t layout = options.animationLayout;
+    if (!IsAnimationTag(layout))
+        throw std::invalid_argument("unknown animation layout " + std::to_string(layout));
+    Record(out, kTagOptions, [&](MemoryStream& s) { WriteBlob(s, zpf.Options); });
+    Record(out, kTagTextTable, [&](MemoryStream& s) { WriteStringList(s, zpf.TextTable); });
+    Record(out, kTagVariables, [&](MemoryStream& s) { WriteVariableRecord(s, zpf); });
+    Record(out, kTagScripts, [&](MemoryStream& s) { WriteScripts(s, zpf, layout); });
+    Record(out, kTagSounds, [&](MemoryStream& s) { WriteSoundRecord(s, zpf); });
+    Record(out, layout, [&](MemoryStream& s) { WriteAnimationRecord(s, zpf, layout); });
+    Record(out, kTagMenus, [&](MemoryStream& s) { WriteMenuRecord(s, zpf); });
+    if (!zpf.Menus.empty()) {
+        Record(out, kTagMenuDetails, [&](MemoryStream& s) { WriteMenuDetailRecord(s, zpf); });
+        Record(out, kTagMenuFlags, [&](MemoryStream& s) { WriteMenuFlagRecord(s, zpf); });
+    }
+    Record(out, kTagPlayLists, [&](MemoryStream& s) { WritePlayListRecord(s, zpf); });
+    Record(out, kTagForms, [&](MemoryStream& s) { WriteFormRecord(s, zpf); });
+}
+
+Bytes WritePackageBody(const TZPF& zpf, const PackageWriteOptions& options) {
+    PackageContent content(options.pluginPath);
+    WritePackageRecords(zpf, content, options);
+    return content.Finish();
+}
+
+Bytes WritePackage(const TZPF& zpf, const PackageWriteOptions& options) {
+    return CompressPackage(WritePackageBody(zpf, options), options.level);
+}
+
+}  // namespace vz

@@ -1,0 +1,28 @@
+#pragma once
+// The package's variables (record 143) and the 36 system variables every
+// load appends after them.
+#include <cstdint>
+
+#include "package/WireStream.h"
+
+namespace vz {
+
+class TZPF;
+
+// Ids of the system variables start here, in system-type order.
+constexpr int32_t kFirstSystemVariableId = 65535;
+
+// The built-in name of a system type (1 to 36), or nullptr.
+const char* SystemVariableName(int32_t systemType);
+
+// Record 143: replaces the variables with the package's own, each given the
+// character's four hooks.
+void ReadVariableRecord(TZPF& zpf, MemoryStream& s);
+// Writes the package's own variables (not the system variables).
+void WriteVariableRecord(MemoryStream& s, const TZPF& zpf);
+
+// Appends the 36 system variables to the variable list (not to the user
+// variables), with only the move hook given.
+void AppendSystemVariables(TZPF& zpf);
+
+}  // namespace vz

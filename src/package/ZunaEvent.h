@@ -1,0 +1,61 @@
+#pragma once
+// Animations (events in the authoring tool): a sequence of frames with a
+// window size, a placement rule, a repeat count and fifteen event slots.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/ExeAction.h"
+#include "package/ZunaFrame.h"
+
+namespace vz {
+
+class TZPF;
+
+// Animation record layouts, by record tag.
+constexpr int16_t kLayoutInline = 128;   // slot and frame actions inline, bitmap files
+constexpr int16_t kLayoutScripts = 138;  // slots as script ids, bitmap files
+constexpr int16_t kLayoutAlpha = 394;    // alpha bitmaps and stored shapes
+constexpr int16_t kLayoutIds = 650;      // as 394, each animation stores its id
+
+constexpr size_t kSlotCount = 15;
+
+// Animation kinds the program itself chooses.
+constexpr uint16_t kKindIdle = 0;
+constexpr uint16_t kKindStart = 1;
+constexpr uint16_t kKindClose = 2;
+
+struct TZunaEvent {
+    int32_t Id = -1;
+    std::string Name;
+    uint16_t Height = 0;
+    uint16_t Width = 0;
+    uint16_t Stored16[2] = {80, 80};  // kept as read
+    std::vector<TZunaFrame> Frames;
+    // Runtime, not stored.
+    int32_t PlayPositions[2] = {-1, 0};
+    uint8_t Variant = 0;  // image variant shown: 0 normal, 1 mirrored, 2 flipped
+    uint16_t Kind = kKindIdle;
+    uint8_t Subkind = 0;
+    std::string Text;          // kept as read
+    uint16_t RepeatCount = 0;  // 0 forever
+    int32_t PlacementRule = 0;
+    Bytes PlacementParams;
+    TZPFActionList SlotActions;  // oldest layout: the inline slot actions kept
+    // Script id per event slot, -1 empty. Fifteen slots to begin with; a
+    // record may store fewer (or more).
+    std::vector<int32_t> Slots = std::vector<int32_t>(kSlotCount, -1);
+    size_t StoredSlots = kSlotCount;  // slots the record stored (look-ups stop there)
+    // Whether the animation's scripts mirror (code 12) or flip (code 11) it;
+    // decides which image variants the loader makes.
+    bool UsesMirror = false;
+    bool UsesFlip = false;
+};
+
+bool IsAnimationTag(int16_t tag);
+
+// Animation records 128, 138, 394 and 650: appends the animations.
+void ReadAnimationRecord(TZPF& zpf, MemoryStream& s, int16_t tag);
+void WriteAnimationRecord(MemoryStream& s, const TZPF& zpf, int16_t tag);
+
+}  // namespace vz

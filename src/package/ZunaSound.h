@@ -1,0 +1,42 @@
+#pragma once
+// Package sounds (record 129) and the sound references of frames, which
+// share one record type.
+#include <cstdint>
+#include <string>
+
+#include "package/WireStream.h"
+
+namespace vz {
+
+class TZPF;
+
+constexpr uint16_t kSoundWave = 101;  // played from memory; 100, 102-108 are media kinds
+
+struct TZunaSound {
+    std::string Name;  // file-name part of the stored path
+    Bytes Content;     // package sounds only
+    uint16_t Kind = kSoundWave;
+    uint8_t PlayMode = 1;  // references: 1 first showing, 2 every showing, 3 looped, 4 background
+    int32_t SoundIndex = -1;  // references: position of the package sound
+    int32_t PlayCount = 0;    // runtime
+    int32_t Stored = 0;
+    std::string RuntimeText;
+};
+
+// The file-name part of a stored path (after the last "\", "/" or ":").
+std::string FileNamePart(const std::string& path);
+
+// One sound reference of a frame record.
+TZunaSound ReadSoundReference(MemoryStream& s);
+void WriteSoundReference(MemoryStream& s, const TZunaSound& reference);
+
+// Record 129: appends the package sounds.
+void ReadSoundRecord(TZPF& zpf, MemoryStream& s);
+void WriteSoundRecord(MemoryStream& s, const TZPF& zpf);
+
+// After the whole package is read: each frame's references point at the last
+// package sound of their name (ignoring case), or keep an index that exists;
+// the others are dropped.
+void ResolveSoundReferences(TZPF& zpf);
+
+}  // namespace vz
