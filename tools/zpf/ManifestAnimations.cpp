@@ -1,0 +1,259 @@
+// Animations and their frames: PNG pictures become frame images with a key
+// colour, event slots and frame scripts resolve to script ids.
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+
+#include "ManifestParts.h"
+
+namespace zpf {
+
+namespace {
+
+const std::map<std::string, int64_t> kKinds = {
+    {"idle", 0}, {"startup", 1}, {"closing", 2}};
+
+const std::map<std::string, int64_t> kSlots = {
+    {"start", 0},       {"end", 1},           {"frame", 2},         {"click", 3},
+    {"out_of_view", 4}, {"pass_end", 5},      {"below_work_area", 6}, {"top_edge", 7},
+    {"right_edge", 8},  {"bottom_edge", 9},   {"left_edge", 10},    {"moved", 11},
+    {"drag_start", 12}, {"drag_end", 13},     {"double_click", 14}};
+
+const std::map<std::string, int64_t> kSoundModes = {
+    {"first", 1}, {"every", 2}, {"loop", 3}, {"background", 4}};
+
+constexpr uint32_t kOpaque = 0xff000000u;
+
+std::string Indexed(const std::string& key, size_t i) {
+    return key + "[" + std::to_string(i) + "]";
+}
+
+void CompilePlacement(const Entry& e, CompiledAnimation& a) {
+    if (!e.Has("placement")) return;
+    const auto& j = e.Json().at("placement");
+    if (j.is_number_integer()) {
+        a.placementRule = int32_t(e.Int("placement", 18, INT32_MIN, INT32_MAX));
+        return;
+    }
+    Entry p(j, e.PathOf("placement"), e.Report());
+    if (!p.IsObject()) return;
+    p.AllowOnly({"rule", "params"});
+    a.placementRule = int32_t(p.MaybeInt("rule", INT32_MIN, INT32_MAX, true).value_or(18));
+    const ManifestJson* params = p.Array("params");
+    if (!params) return;
+    if (params->size() > 2) p.Fail("params", "a placement takes one or two parameters");
+    // The player reads parameter n as the int32 at offset 5 + 9n of the block.
+    vz::MemoryStream s;
+    for (size_t i = 0; i < params->size() && i < 2; ++i) {
+        const auto& v = (*params)[i];
+        if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+            p.Fail(Indexed("params", i), "expected a 32-bit integer");
+            continue;
+        }
+        for (int k = 0; k < 5; ++k) vz::WriteByte(s, 0);
+        vz::WriteInt32(s, v.get<int32_t>());
+    }
+    a.placementParams = s.TakeData();
+}
+
+void CompileSlots(const Entry& e, CompiledAnimation& a, const NameTables& names) {
+    if (!e.Has("slots")) return;
+    Entry slots(e.Json().at("slots"), e.PathOf("slots"), e.Report());
+    if (!slots.IsObject()) return;
+    for (const auto& [key, value] : slots.Json().items()) {
+        int64_t slot = -1;
+        auto named = kSlots.find(key);
+        if (named != kSlots.end())
+            slot = named->second;
+        else if (!key.empty() && key.size() <= 2 &&
+                 std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            slot = std::stoi(key);
+        if (slot < 0 || slot >= kSlotCount) {
+            std::string known;
+            for (const auto& [n, v] : kSlots) known += (known.empty() ? "" : ", ") + n;
+            slots.Fail(key, "unknown event slot (expected 0 to 14 or one of: " + known + ")");
+            continue;
+        }
+        a.slots[size_t(slot)] = ScriptRef(slots, key.c_str(), names);
+    }
+}
+
+// A key colour no opaque pixel of the animation has, so the background can
+// never swallow a visible pixel.
+uint32_t FreeKeyColor(const std::set<uint32_t>& used) {
+    for (uint32_t candidate : {0xff00ffu, 0x00ff00u, 0x00ffffu, 0xfe01fdu})
+        if (!used.count(candidate)) return candidate;
+    for (uint32_t c = 0x010203;; ++c)
+        if (!used.count(c)) return c;
+}
+
+struct PendingFrame {
+    CompiledFrame frame;
+    std::optional<uint32_t> key;  // a key colour named by the manifest
+    bool opaqueOnly = false;      // "transparent": false
+};
+
+void CompileSoundRefs(const Entry& f, CompiledFrame& frame, const CompiledPackage& out,
+                      const NameTables& names) {
+    const ManifestJson* list = f.Array("sounds");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry r((*list)[i], f.PathOf(Indexed("sounds", i)), f.Report());
+        if (!r.IsObject()) continue;
+        r.AllowOnly({"sound", "mode"});
+        auto name = r.MaybeText("sound", true);
+        if (!name) continue;
+        auto index = Resolve(r, "sound", *name, names.sounds, "sound");
+        if (!index) continue;
+        CompiledSoundRef ref;
+        ref.name = out.sounds[size_t(*index)].name;
+        ref.kind = out.sounds[size_t(*index)].kind;
+        ref.index = *index;
+        ref.mode = uint8_t(r.Choice("mode", kSoundModes, 1, 4).value_or(1));
+        frame.sounds.push_back(ref);
+    }
+}
+
+std::optional<PendingFrame> CompileFrame(const Entry& f, const std::string& baseDir,
+                                         const CompiledPackage& out, const NameTables& names,
+                                         std::map<std::string, RgbaImage>& pictures) {
+    PendingFrame p;
+    CompiledFrame& frame = p.frame;
+    if (f.Json().is_string()) {
+        ManifestJson wrapped = {{"png", f.Json()}};
+        Entry w(wrapped, f.Where(), f.Report());
+        return CompileFrame(w, baseDir, out, names, pictures);
+    }
+    if (!f.IsObject()) return std::nullopt;
+    f.AllowOnly({"png", "document", "duration", "script", "sounds", "key_color", "transparent"});
+    frame.duration = uint16_t(f.Int("duration", 15, 0, 65535));
+    frame.scriptId = ScriptRef(f, "script", names);
+    CompileSoundRefs(f, frame, out, names);
+    if (f.Has("document")) {
+        if (f.Has("png")) f.Fail("document", "a frame shows a picture or opens a document, not both");
+        frame.kind = kFrameDocument;
+        frame.document = f.Text("document", "");
+        return p;
+    }
+    auto file = f.MaybeText("png", true);
+    if (!file) return std::nullopt;
+    auto cached = pictures.find(*file);
+    if (cached == pictures.end()) {
+        auto image = ReadManifestPng(f, "png", baseDir);
+        if (!image) return std::nullopt;
+        if (image->width > 0xffff || image->height > 0xffff) {
+            f.Fail("png", "the picture is larger than 65535 pixels");
+            return std::nullopt;
+        }
+        cached = pictures.emplace(*file, std::move(*image)).first;
+    }
+    frame.image = cached->second;
+    p.key = f.Color("key_color");
+    p.opaqueOnly = !f.Bool("transparent", true);
+    return p;
+}
+
+// Turns the PNG's alpha (and a named key colour) into the frame's key colour.
+void ApplyKey(PendingFrame& p, std::optional<uint32_t> animationKey, uint32_t freeKey) {
+    CompiledFrame& frame = p.frame;
+    std::optional<uint32_t> named = p.key ? p.key : animationKey;
+    uint32_t key = named.value_or(freeKey);
+    bool any = false;
+    for (uint32_t& px : frame.image.pixels) {
+        bool background = !p.opaqueOnly && ((px >> 24) < 128 || (named && (px & 0xffffff) == key));
+        any |= background;
+        px = kOpaque | (background ? key : px & 0xffffff);
+    }
+    frame.transparent = !p.opaqueOnly && (any || named.has_value());
+    if (frame.transparent)
+        frame.storedColor = (key & 0xff) << 16 | (key & 0xff00) | (key >> 16);
+}
+
+}  // namespace
+
+void NameAnimations(const Entry& top, NameTables& names) {
+    const ManifestJson* list = top.Array("animations");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const auto& j = (*list)[i];
+        std::string where = Indexed("animations", i);
+        if (j.is_object() && j.contains("name") && j["name"].is_string())
+            where += " " + Quoted(j["name"].get<std::string>());
+        Entry e(j, where, top.Report());
+        if (!e.Json().is_object()) continue;
+        auto name = e.MaybeText("name", true);
+        if (!name) continue;
+        if (name->empty())
+            e.Fail("name", "an animation needs a name");
+        else if (!names.animations.emplace(Upper(*name), int32_t(i)).second)
+            e.Fail("name", "duplicate animation name " + Quoted(*name) +
+                               " (names are compared ignoring case)");
+    }
+}
+
+void CompileAnimations(const Entry& top, const std::string& baseDir, CompiledPackage& out,
+                       const NameTables& names) {
+    const ManifestJson* list = top.Array("animations");
+    if (!list) return;
+    std::map<std::string, RgbaImage> pictures;  // a PNG used by several frames is read once
+    for (size_t i = 0; i < list->size(); ++i) {
+        const auto& j = (*list)[i];
+        std::string where = Indexed("animations", i);
+        if (j.is_object() && j.contains("name") && j["name"].is_string())
+            where += " " + Quoted(j["name"].get<std::string>());
+        Entry e(j, where, top.Report());
+        if (!e.IsObject()) continue;
+        e.AllowOnly({"name", "kind", "subkind", "width", "height", "repeat", "placement", "slots",
+                     "key_color", "text", "frames"});
+        CompiledAnimation a;
+        a.id = int32_t(i) + 1;
+        a.name = e.Text("name", "");
+        a.kind = uint16_t(e.Choice("kind", kKinds, 0, 65535).value_or(0));
+        a.subkind = uint8_t(e.Int("subkind", 0, 0, 255));
+        a.text = e.Text("text", "");
+        a.repeat = uint16_t(e.Int("repeat", 1, 0, 65535));
+        CompilePlacement(e, a);
+        CompileSlots(e, a, names);
+        std::optional<uint32_t> animationKey = e.Color("key_color");
+
+        std::vector<PendingFrame> frames;
+        if (const ManifestJson* list = e.Array("frames", true)) {
+            if (list->empty()) e.Fail("frames", "an animation needs at least one frame");
+            for (size_t k = 0; k < list->size(); ++k) {
+                Entry f((*list)[k], e.PathOf(Indexed("frames", k)), e.Report());
+                if (auto p = CompileFrame(f, baseDir, out, names, pictures))
+                    frames.push_back(std::move(*p));
+            }
+        }
+        uint32_t maxW = 0, maxH = 0;
+        std::set<uint32_t> used;
+        for (const auto& p : frames) {
+            maxW = std::max(maxW, p.frame.image.width);
+            maxH = std::max(maxH, p.frame.image.height);
+            for (uint32_t px : p.frame.image.pixels)
+                if ((px >> 24) >= 128) used.insert(px & 0xffffff);
+        }
+        a.width = uint16_t(e.Int("width", maxW, 1, 65535));
+        a.height = uint16_t(e.Int("height", maxH, 1, 65535));
+        if (!e.Has("width") && !e.Has("height") && maxW == 0 && !frames.empty())
+            e.Fail("width", "an animation without picture frames needs \"width\" and \"height\"");
+        uint32_t freeKey = FreeKeyColor(used);
+        for (size_t k = 0; k < frames.size(); ++k) {
+            auto& p = frames[k];
+            if (p.frame.kind == kFrameImage &&
+                (p.frame.image.width > a.width || p.frame.image.height > a.height))
+                e.Fail(Indexed("frames", k), "the picture is " +
+                                                 std::to_string(p.frame.image.width) + "x" +
+                                                 std::to_string(p.frame.image.height) +
+                                                 ", larger than the animation's " +
+                                                 std::to_string(a.width) + "x" +
+                                                 std::to_string(a.height));
+            if (p.frame.kind == kFrameImage) ApplyKey(p, animationKey, freeKey);
+            a.frames.push_back(std::move(p.frame));
+        }
+        out.animations.push_back(std::move(a));
+    }
+}
+
+}  // namespace zpf

@@ -1,0 +1,419 @@
+// The manifest compiler: top-level entries, variables, sounds, scripts, menus
+// and play lists. Animations and forms have their own files.
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ManifestEntry.h"
+#include "ManifestParts.h"
+
+namespace zpf {
+
+EManifestError::EManifestError(std::vector<ManifestProblem> list)
+    : std::runtime_error(list.empty() ? "invalid manifest" : list.front().Text()),
+      problems(std::move(list)) {}
+
+namespace {
+
+// The loader appends these after the package's own variables, with ids from
+// 65535 on; scripts may refer to them like any other variable.
+const char* const kSystemVariables[] = {
+    "SCREEN_WIDTH", "SCREEN_HEIGHT", "CONNECTED", "CURRENT_HOUR", "CURRENT_MINUTE",
+    "CURRENT_SECOND", "CURRENT_DAY", "CURRENT_MONTH", "CURRENT_YEAR", "CURRENT_DAY_OF_WEEK",
+    "RANDOM_NUMBER", "PROXY", "PROXY_PORT", "CURRENT_TIMER", "CURRENT_LEFT", "CURRENT_TOP",
+    "CURRENT_WIDTH", "CURRENT_HEIGHT", "LAST_KEYBOARD", "CURRENT_MOUSE_X", "CURRENT_MOUSE_Y",
+    "TASKBAR_TOP", "ACTIVE_WINDOW_TOP", "ACTIVE_WINDOW_LEFT", "ACTIVE_WINDOW_BOTTOM",
+    "ACTIVE_WINDOW_RIGHT", "CURRENT_MOUSE_BUTTON", "SCREEN_MOUSE_X", "SCREEN_MOUSE_Y",
+    "CURRENT_ANIMATION_NAME", "CURRENT_ANIMATION_INDEX", "CURRENT_WINDOW_STATE",
+    "ACTIVE_WINDOW_ID", "CURRENT_FRAME_INDEX", "CURRENT_DRAW_COUNT", "LAST_ERROR"};
+constexpr int32_t kFirstSystemVariableId = 65535;
+
+const std::map<std::string, int64_t> kOptionNames = {
+    {"stay_on_top", 0},         {"draggable", 1},         {"tray_icon", 2},
+    {"offer_run_on_startup", 3}, {"hide_taskbar_button", 4}, {"hide_hide_item", 6},
+    {"hide_mute_item", 7},      {"hide_stay_on_top_item", 8}, {"hide_uninstall_item", 9},
+    {"no_redraw_on_close", 10}};
+
+const std::map<std::string, int64_t> kTriggers = {
+    {"none", -1}, {"close", 1}, {"start", 2}, {"frame", 3}, {"second", 4},
+    {"key", 5},   {"click", 6}, {"minimize", 7}, {"restore", 8}};
+
+struct Names {
+    // Registers a name in a table; reports empty and duplicate names (look-ups
+    // by name take the last match, so a duplicate would hide an entry).
+    static bool Add(const Entry& e, const std::string& name,
+                    std::map<std::string, int32_t>& table, int32_t value, const char* what) {
+        if (name.empty()) {
+            e.Fail("name", std::string("a ") + what + " needs a name");
+            return false;
+        }
+        if (!table.emplace(Upper(name), value).second) {
+            e.Fail("name", std::string("duplicate ") + what + " name " + Quoted(name) +
+                               " (names are compared ignoring case)");
+            return false;
+        }
+        return true;
+    }
+};
+
+std::string Label(const std::string& list, size_t i, const ManifestJson& j) {
+    std::string where = list + "[" + std::to_string(i) + "]";
+    if (j.is_object() && j.contains("name") && j["name"].is_string())
+        where += " " + Quoted(j["name"].get<std::string>());
+    else if (j.is_object() && j.contains("caption") && j["caption"].is_string())
+        where += " " + Quoted(j["caption"].get<std::string>());
+    return where;
+}
+
+void CompileOptions(const Entry& top, CompiledPackage& out) {
+    if (!top.Has("options")) return;
+    const auto& j = top.Json().at("options");
+    if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) {
+            Entry e(j, "options", top.Report());
+            if (!j[i].is_number_integer() || j[i].get<int64_t>() < 0 || j[i].get<int64_t>() > 255)
+                top.Report().Add("options[" + std::to_string(i) + "]",
+                                 "expected a byte from 0 to 255");
+            else
+                out.options.push_back(uint8_t(j[i].get<int64_t>()));
+        }
+        return;
+    }
+    Entry opts(j, "options", top.Report());
+    if (!opts.IsObject()) return;
+    out.options.assign(11, 0);
+    for (const auto& [key, value] : j.items()) {
+        auto it = kOptionNames.find(key);
+        if (it == kOptionNames.end()) {
+            std::string known;
+            for (const auto& [name, index] : kOptionNames) known += (known.empty() ? "" : ", ") + name;
+            opts.Fail(key, "unknown option (expected one of: " + known + ")");
+            continue;
+        }
+        out.options[size_t(it->second)] = opts.Bool(key.c_str(), false) ? 1 : 0;
+    }
+}
+
+void CompileVariables(const Entry& top, CompiledPackage& out, NameTables& names) {
+    for (size_t i = 0; i < std::size(kSystemVariables); ++i)
+        names.variables[kSystemVariables[i]] = kFirstSystemVariableId + int32_t(i);
+    const ManifestJson* list = top.Array("variables");
+    if (!list) return;
+    std::map<std::string, int32_t> own;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("variables", i, (*list)[i]), top.Report());
+        if (!e.IsObject()) continue;
+        e.AllowOnly({"name", "type", "value", "note"});
+        CompiledVariable v;
+        v.id = int32_t(out.variables.size()) + 1;
+        v.name = Upper(e.MaybeText("name", true).value_or(""));
+        v.note = e.Text("note", "");
+        if (v.name.find("<%") != std::string::npos || v.name.find("%>") != std::string::npos)
+            e.Fail("name", "a variable name cannot hold <% or %>");
+        if (std::find(std::begin(kSystemVariables), std::end(kSystemVariables), v.name) !=
+            std::end(kSystemVariables)) {
+            e.Fail("name", Quoted(v.name) + " is a built-in variable, which would hide this one");
+            continue;
+        }
+        if (!Names::Add(e, v.name, own, v.id, "variable")) continue;
+        names.variables[v.name] = v.id;
+        v.valueKind = uint8_t(e.Choice("type", {{"integer", 0}, {"text", 1}}, 0, 1).value_or(0));
+        if (!e.Has("type")) e.Fail("type", "missing (expected \"integer\" or \"text\")");
+        if (v.valueKind == 0)
+            v.intValue = int32_t(e.Int("value", 0, INT32_MIN, INT32_MAX));
+        else
+            v.textValue = e.Text("value", "");
+        out.variables.push_back(std::move(v));
+    }
+}
+
+uint16_t SoundKindOf(const std::string& file) {
+    std::string ext = Upper(std::filesystem::path(file).extension().string());
+    if (ext == ".WAV") return 101;
+    if (ext == ".MID" || ext == ".MIDI" || ext == ".RMI") return 100;
+    if (ext == ".MP3") return 102;
+    if (ext == ".MOD") return 104;
+    if (ext == ".ITZ" || ext == ".IT") return 105;
+    if (ext == ".S3M") return 106;
+    if (ext == ".XM") return 107;
+    if (ext == ".MPP") return 108;
+    return 0;
+}
+
+void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage& out,
+                   NameTables& names) {
+    const ManifestJson* list = top.Array("sounds");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("sounds", i, (*list)[i]), top.Report());
+        if (!e.IsObject()) continue;
+        e.AllowOnly({"name", "file", "kind"});
+        auto file = e.MaybeText("file", true);
+        if (!file) continue;
+        CompiledSound sound;
+        // The loader keeps only the file-name part of a sound's name.
+        sound.name = e.Text("name", std::filesystem::path(*file).filename().string());
+        if (sound.name.find_first_of("\\/") != std::string::npos)
+            e.Fail("name", "a sound name is a file name without folders");
+        uint16_t kind = SoundKindOf(*file);
+        if (e.Has("kind"))
+            kind = uint16_t(e.Int("kind", 101, 100, 108));
+        else if (kind == 0)
+            e.Fail("file", "cannot tell the sound kind from " + Quoted(*file) +
+                               " (use .wav, .mid, .mp3, .mod, .it, .s3m, .xm or give \"kind\")");
+        sound.kind = kind;
+        try {
+            sound.content = vz::ReadWholeFile(JoinPath(baseDir, *file));
+        } catch (const std::exception& ex) {
+            e.Fail("file", "cannot read " + Quoted(*file) + ": " + ex.what());
+            continue;
+        }
+        if (kind == 101 && (sound.content.size() < 12 ||
+                            std::string(sound.content.begin(), sound.content.begin() + 4) != "RIFF" ||
+                            std::string(sound.content.begin() + 8, sound.content.begin() + 12) !=
+                                "WAVE")) {
+            e.Fail("file", Quoted(*file) + " is not a WAVE file (kind 101 plays WAVE data)");
+            continue;
+        }
+        if (!Names::Add(e, sound.name, names.sounds, int32_t(out.sounds.size()), "sound"))
+            continue;
+        out.sounds.push_back(std::move(sound));
+    }
+}
+
+// First pass over scripts: names and ids, so actions can call any script.
+void NameScripts(const Entry& top, CompiledPackage& out, NameTables& names) {
+    const ManifestJson* list = top.Array("scripts");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("scripts", i, (*list)[i]), top.Report());
+        CompiledScript s;
+        s.id = int32_t(i) + 1;
+        if (e.IsObject()) {
+            s.name = e.MaybeText("name", true).value_or("");
+            Names::Add(e, s.name, names.scripts, s.id, "script");
+        }
+        out.scripts.push_back(std::move(s));
+    }
+}
+
+void CompileScripts(const Entry& top, CompiledPackage& out, const NameTables& names) {
+    const ManifestJson* list = top.Array("scripts");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("scripts", i, (*list)[i]), top.Report());
+        if (!e.Json().is_object()) continue;
+        e.AllowOnly({"name", "description", "trigger", "actions", "stored"});
+        CompiledScript& s = out.scripts[i];
+        s.description = e.Text("description", "");
+        s.trigger = int32_t(e.Choice("trigger", kTriggers, -1, 8).value_or(-1));
+        if (!e.Has("actions")) e.Fail("actions", "missing (expected a list of actions)");
+        s.actions = CompileActions(e, "actions", names);
+        if (const ManifestJson* stored = e.Array("stored")) {
+            if (stored->size() != 2 || !(*stored)[0].is_number_integer() ||
+                !(*stored)[1].is_number_integer())
+                e.Fail("stored", "expected two integers");
+            else
+                s.stored1 = (*stored)[0].get<int32_t>(), s.stored2 = (*stored)[1].get<int32_t>();
+        }
+    }
+}
+
+void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& names) {
+    const ManifestJson* list = top.Array("menus");
+    if (!list) return;
+    std::map<std::string, int32_t> captions;
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("menus", i, (*list)[i]), top.Report());
+        CompiledMenu m;
+        if (e.IsObject()) {
+            e.AllowOnly({"caption", "parent", "script", "visible", "enabled",
+                         "transparent_color"});
+            m.caption = e.MaybeText("caption", true).value_or("");
+            if (m.caption.empty())
+                e.Fail("caption", "a menu entry needs a caption");
+            else if (!captions.emplace(Upper(m.caption), int32_t(i)).second)
+                e.Fail("caption", "duplicate caption " + Quoted(m.caption) +
+                                      " (entries are found by caption, ignoring case)");
+            m.parent = e.Text("parent", "");
+            m.scriptId = ScriptRef(e, "script", names);
+            m.flags = (e.Bool("visible", true) ? 1 : 0) | (e.Bool("enabled", true) ? 2 : 0);
+            if (auto c = e.Color("transparent_color")) {
+                // Stored as a Windows colour, 0x00BBGGRR.
+                m.transparentColor = int32_t((*c & 0xff) << 16 | (*c & 0xff00) | (*c >> 16));
+                m.flags |= 4;
+            }
+        }
+        out.menus.push_back(std::move(m));
+        entries.push_back(e);
+    }
+    // A submenu names its parent entry; parents must exist and must not loop.
+    for (size_t i = 0; i < out.menus.size(); ++i) {
+        std::string parent = out.menus[i].parent;
+        if (parent.empty()) continue;
+        auto it = captions.find(Upper(parent));
+        if (it == captions.end()) {
+            entries[i].Fail("parent", "unknown menu entry " + Quoted(parent));
+            continue;
+        }
+        size_t steps = 0;
+        for (std::string p = parent; !p.empty() && steps <= out.menus.size(); ++steps) {
+            auto at = captions.find(Upper(p));
+            if (at == captions.end()) break;
+            p = out.menus[size_t(at->second)].parent;
+        }
+        if (steps > out.menus.size())
+            entries[i].Fail("parent", "the menu entries' parents form a loop");
+    }
+}
+
+void NamePlayLists(const Entry& top, NameTables& names) {
+    const ManifestJson* list = top.Array("playlists");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("playlists", i, (*list)[i]), top.Report());
+        if (!e.Json().is_object()) continue;
+        // Several play lists may share a name: all of them are used then.
+        if (auto name = e.MaybeText("name", false)) names.playlists[Upper(*name)] = int32_t(i);
+    }
+}
+
+void CompilePlayLists(const Entry& top, CompiledPackage& out, const NameTables& names) {
+    const ManifestJson* list = top.Array("playlists");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("playlists", i, (*list)[i]), top.Report());
+        if (!e.IsObject()) continue;
+        e.AllowOnly({"name", "mode", "items", "text2", "value"});
+        CompiledPlayList p;
+        p.name = e.MaybeText("name", true).value_or("");
+        if (p.name.empty()) e.Fail("name", "a play list needs a name");
+        p.text2 = e.Text("text2", "");
+        p.mode = uint8_t(e.Choice("mode", {{"ordered", 0}, {"random", 1}}, 0, 255).value_or(0));
+        p.value = int16_t(e.Int("value", 0, INT16_MIN, INT16_MAX));
+        if (const ManifestJson* items = e.Array("items", true)) {
+            for (size_t k = 0; k < items->size(); ++k) {
+                Entry item((*items)[k], e.PathOf("items") + "[" + std::to_string(k) + "]",
+                           top.Report());
+                if (!(*items)[k].is_string()) {
+                    item.Fail("", "expected an animation name");
+                    continue;
+                }
+                auto name = ToPackageText((*items)[k].get<std::string>(), item.Where(),
+                                          top.Report());
+                if (!name) continue;
+                CheckAnimationRef(item, "", *name, names);
+                p.items.push_back(*name);
+            }
+        }
+        out.playlists.push_back(std::move(p));
+    }
+}
+
+void NameForms(const Entry& top, CompiledPackage& out, NameTables& names) {
+    const ManifestJson* list = top.Array("forms");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("forms", i, (*list)[i]), top.Report());
+        CompiledForm f;
+        f.id = int32_t(i) + 1;
+        if (e.IsObject()) {
+            f.name = e.MaybeText("name", true).value_or("");
+            if (Names::Add(e, f.name, names.forms, f.id, "form") && f.name != Upper(f.name))
+                out.warnings.push_back(e.PathOf("name") + ": the player finds forms by name " +
+                                       "only when the name is upper case");
+        }
+        out.forms.push_back(std::move(f));
+    }
+}
+
+void CompileForms(const Entry& top, const std::string& baseDir, CompiledPackage& out,
+                  const NameTables& names) {
+    const ManifestJson* list = top.Array("forms");
+    if (!list) return;
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry e((*list)[i], Label("forms", i, (*list)[i]), top.Report());
+        if (!e.Json().is_object()) continue;
+        out.forms[i].definition = CompileFormDefinition(e, names, baseDir);
+    }
+}
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n')
+            ++line, column = 1;
+        else
+            ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+CompiledPackage CompileManifestText(const std::string& text, const std::string& baseDir) {
+    ManifestJson json;
+    try {
+        json = ManifestJson::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string reason = e.what();
+        // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...".
+        auto colon = reason.find(": ");
+        throw EManifestError({{LineAndColumn(text, e.byte ? e.byte - 1 : 0),
+                               "not valid JSON: " +
+                                   (colon == std::string::npos ? reason : reason.substr(colon + 2))}});
+    }
+    Problems problems;
+    Entry top(json, "", problems);
+    CompiledPackage out;
+    if (top.IsObject()) {
+        top.AllowOnly({"layout", "options", "text_table", "variables", "sounds", "scripts",
+                       "animations", "menus", "playlists", "forms"});
+        out.layout = int(top.Int("layout", 650, 0, 65535));
+        if (out.layout != 128 && out.layout != 138 && out.layout != 394 && out.layout != 650)
+            top.Fail("layout", "expected 128, 138, 394 or 650");
+        CompileOptions(top, out);
+        if (const ManifestJson* table = top.Array("text_table"))
+            for (size_t i = 0; i < table->size(); ++i) {
+                std::string where = "text_table[" + std::to_string(i) + "]";
+                if (!(*table)[i].is_string()) {
+                    problems.Add(where, "expected a text");
+                    continue;
+                }
+                if (auto t = ToPackageText((*table)[i].get<std::string>(), where, problems))
+                    out.textTable.push_back(*t);
+            }
+        NameTables names;
+        CompileVariables(top, out, names);
+        CompileSounds(top, baseDir, out, names);
+        NameScripts(top, out, names);
+        NameAnimations(top, names);
+        NamePlayLists(top, names);
+        NameForms(top, out, names);
+        CompileScripts(top, out, names);
+        CompileAnimations(top, baseDir, out, names);
+        CompileMenus(top, out, names);
+        CompilePlayLists(top, out, names);
+        CompileForms(top, baseDir, out, names);
+    }
+    if (!problems.Empty()) throw EManifestError(std::move(problems.List()));
+    out.nextAnimationId = int32_t(out.animations.size()) + 1;
+    out.nextScriptId = int32_t(out.scripts.size()) + 1;
+    out.nextFormId = int32_t(out.forms.size()) + 1;
+    out.nextVariableId = int32_t(out.variables.size()) + 1;
+    return out;
+}
+
+CompiledPackage CompileManifestFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EManifestError({{path, "cannot read the manifest"}});
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string baseDir = std::filesystem::path(path).parent_path().string();
+    return CompileManifestText(text.str(), baseDir);
+}
+
+}  // namespace zpf

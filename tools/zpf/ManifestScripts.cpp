@@ -1,0 +1,260 @@
+// Actions and their parameter items.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "ManifestEntry.h"
+#include "ManifestParts.h"
+
+namespace zpf {
+
+namespace {
+
+enum class Carry { Int32, Text, Byte, VariableId, Nothing };
+
+// Which bytes follow each parameter tag (the runner decodes them the same way).
+Carry CarryOfTag(int64_t tag) {
+    switch (tag) {
+    case 0: case 8: case 12: case 21: case 26: return Carry::Int32;
+    case 1: case 2: case 5: case 6: case 17: case 27: case 15: case 20: case 16:
+        return Carry::Text;
+    case 7: case 9: case 19: case 22: case 23: case 24: case 25: case 28: return Carry::Byte;
+    case 13: case 14: case 18: case 65535: return Carry::VariableId;
+    default: return Carry::Nothing;
+    }
+}
+
+enum class Ref { None, Script, Form, Animation, Sound, PlayList, Variable };
+
+struct ItemKind {
+    const char* key;
+    int32_t defaultTag;
+    std::vector<int32_t> tags;  // tags the item may be stored with
+    Ref ref;
+};
+
+const std::vector<ItemKind>& ItemKinds() {
+    static const std::vector<ItemKind> kinds = {
+        {"integer", 0, {0, 8, 12, 21, 26}, Ref::None},
+        {"script", 0, {0, 8, 12, 21, 26}, Ref::Script},
+        {"form", 0, {0, 8, 12, 21, 26}, Ref::Form},
+        {"text", 1, {1, 2, 5, 6, 17, 27}, Ref::None},
+        {"animation", 1, {1, 2, 5, 6, 17, 27, 15}, Ref::Animation},
+        {"sound", 1, {1, 2, 5, 6, 17, 27, 15}, Ref::Sound},
+        {"playlist", 1, {1, 2, 5, 6, 17, 27, 15}, Ref::PlayList},
+        {"template", 15, {15, 20}, Ref::None},
+        {"formula", 16, {16}, Ref::None},
+        {"byte", 7, {7, 9, 19, 22, 23, 24, 25, 28}, Ref::None},
+        {"variable", 13, {13, 14, 18}, Ref::Variable},
+        {"value_of", 65535, {65535}, Ref::Variable},
+        {"empty", 3, {3, 4, 10, 11}, Ref::None},
+    };
+    return kinds;
+}
+
+// Every "<%NAME%>" in a text must name a variable; a typo would silently
+// expand to nothing (or 0) when the character runs.
+void CheckPlaceholders(const Entry& item, const char* key, const std::string& text,
+                       const NameTables& names) {
+    size_t pos = 0;
+    while ((pos = text.find("<%", pos)) != std::string::npos) {
+        size_t end = text.find("%>", pos + 2);
+        if (end == std::string::npos) return;
+        std::string name = text.substr(pos + 2, end - pos - 2);
+        if (!names.variables.count(Upper(name)))
+            item.Fail(key, "unknown variable " + Quoted(name) + " in <%" + name + "%>");
+        pos = end + 2;
+    }
+}
+
+}  // namespace
+
+void CheckAnimationRef(const Entry& item, const char* key, const std::string& name,
+                       const NameTables& names) {
+    std::string n = Upper(name);
+    if (names.animations.count(n)) return;
+    if (n == "<RANDOM FROM ALL EVENT>" || n == "<RANDOM FROM SAME EVENT>") return;
+    if (n.rfind("<<RANDOM:", 0) == 0 && n.size() >= 11 && n.ends_with(">>")) {
+        Resolve(item, key, name.substr(9, name.size() - 11), names.playlists, "play list");
+        return;
+    }
+    Resolve(item, key, name, names.animations, "animation");
+}
+
+namespace {
+
+void WriteItem(vz::MemoryStream& out, const Entry& item, const NameTables& names) {
+    const auto& j = item.Json();
+    // Shorthands: a bare number is an integer item, a bare text a text item.
+    if (j.is_number_integer()) {
+        int64_t v = j.get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) {
+            item.Fail("", "integer parameter out of the 32-bit range");
+            return;
+        }
+        vz::WriteInt32(out, 0);
+        vz::WriteInt32(out, int32_t(v));
+        return;
+    }
+    if (j.is_string()) {
+        auto text = ToPackageText(j.get<std::string>(), item.Where(), item.Report());
+        if (!text) return;
+        CheckPlaceholders(item, "", *text, names);
+        vz::WriteInt32(out, 1);
+        vz::WriteString(out, *text);
+        return;
+    }
+    if (!item.IsObject()) return;
+    const ItemKind* kind = nullptr;
+    std::string keys;
+    for (const auto& k : ItemKinds()) {
+        keys += keys.empty() ? k.key : std::string(", ") + k.key;
+        if (item.Has(k.key)) {
+            if (kind) {
+                item.Fail("", std::string("give one value per parameter, not both ") + kind->key +
+                                  " and " + k.key);
+                return;
+            }
+            kind = &k;
+        }
+    }
+    if (!kind) {
+        item.Fail("", "a parameter needs one of: " + keys);
+        return;
+    }
+    item.AllowOnly({kind->key, "tag"});
+    int64_t tag = kind->defaultTag;
+    if (item.Has("tag")) {
+        auto t = item.MaybeInt("tag", 0, 65535, true);
+        if (!t) return;
+        if (std::find(kind->tags.begin(), kind->tags.end(), *t) == kind->tags.end()) {
+            std::string list;
+            for (int32_t x : kind->tags) list += (list.empty() ? "" : ", ") + std::to_string(x);
+            item.Fail("tag", "tag " + std::to_string(*t) + " does not carry " + kind->key +
+                                 " values (use one of: " + list + ")");
+            return;
+        }
+        tag = *t;
+    }
+    const char* key = kind->key;
+    vz::WriteInt32(out, int32_t(tag));
+    switch (CarryOfTag(tag)) {
+    case Carry::Nothing:
+        if (!item.Json().at(key).is_null() && !item.Json().at(key).is_boolean())
+            item.Fail(key, "an empty parameter takes true or null");
+        return;
+    case Carry::Byte:
+        vz::WriteByte(out, uint8_t(item.Int(key, 0, 0, 255)));
+        return;
+    case Carry::Int32: {
+        int32_t value = 0;
+        if (kind->ref == Ref::Script)
+            value = ScriptRef(item, key, names);
+        else if (kind->ref == Ref::Form) {
+            if (auto name = item.MaybeText(key, true))
+                value = Resolve(item, key, *name, names.forms, "form").value_or(-1);
+        } else
+            value = int32_t(item.Int(key, 0, INT32_MIN, INT32_MAX));
+        vz::WriteInt32(out, value);
+        return;
+    }
+    case Carry::VariableId: {
+        int32_t id = -1;
+        if (auto name = item.MaybeText(key, true))
+            id = Resolve(item, key, *name, names.variables, "variable").value_or(-1);
+        vz::WriteInt32(out, id);
+        return;
+    }
+    case Carry::Text: {
+        auto text = item.MaybeText(key, true);
+        if (!text) return;
+        if (kind->ref == Ref::Animation) CheckAnimationRef(item, key, *text, names);
+        if (kind->ref == Ref::Sound) Resolve(item, key, *text, names.sounds, "sound");
+        if (kind->ref == Ref::PlayList) Resolve(item, key, *text, names.playlists, "play list");
+        CheckPlaceholders(item, key, *text, names);
+        vz::WriteString(out, *text);
+        return;
+    }
+    }
+}
+
+// If/Else/End If and While/End While must pair up; Break belongs in a loop.
+void CheckFlow(const Entry& owner, const char* key, const vz::TZPFActionList& actions) {
+    std::vector<std::pair<int32_t, size_t>> open;
+    auto at = [&](size_t i) { return std::string(key) + "[" + std::to_string(i) + "]"; };
+    for (size_t i = 0; i < actions.size(); ++i) {
+        int32_t code = actions[i].code;
+        if (code == 27 || code == 30) {
+            open.push_back({code, i});
+        } else if (code == 28 || code == 29) {
+            if (open.empty() || open.back().first != 27)
+                owner.Fail(at(i), std::string(code == 28 ? "Else" : "End If") +
+                                      " without a matching If");
+            else if (code == 29)
+                open.pop_back();
+        } else if (code == 31) {
+            if (open.empty() || open.back().first != 30)
+                owner.Fail(at(i), "End While without a matching While");
+            else
+                open.pop_back();
+        } else if (code == 40) {
+            bool inLoop = false;
+            for (const auto& o : open) inLoop |= o.first == 30;
+            if (!inLoop) owner.Fail(at(i), "Break Loop outside a While");
+        }
+    }
+    for (const auto& [code, i] : open)
+        owner.Fail(at(i), code == 27 ? "If without End If" : "While without End While");
+}
+
+}  // namespace
+
+vz::TZPFActionList CompileActions(const Entry& owner, const char* key, const NameTables& names) {
+    vz::TZPFActionList actions;
+    const ManifestJson* list = owner.Array(key);
+    if (!list) return actions;
+    size_t before = owner.Report().Count();
+    for (size_t i = 0; i < list->size(); ++i) {
+        Entry a((*list)[i], owner.PathOf(key) + "[" + std::to_string(i) + "]", owner.Report());
+        if (!a.IsObject()) continue;
+        a.AllowOnly({"action", "code", "name", "flag", "params"});
+        vz::TZPFExeAction action;
+        std::optional<int64_t> code = a.MaybeInt("code", -1, 115, false);
+        if (a.Has("action")) {
+            auto name = a.MaybeText("action", true);
+            if (name) {
+                int32_t byName = ActionCodeByName(*name);
+                if (byName < 0)
+                    a.Fail("action", "unknown action " + Quoted(*name));
+                else if (code && *code != byName)
+                    a.Fail("code", "code " + std::to_string(*code) + " is not the code of " +
+                                       Quoted(*name) + " (" + std::to_string(byName) + ")");
+                else
+                    code = byName;
+            }
+        } else if (!a.Has("code")) {
+            a.Fail("", "an action needs \"action\" (its name) or \"code\"");
+        }
+        if (!code) continue;
+        action.code = int32_t(*code);
+        const char* known = ActionNameByCode(action.code);
+        action.name = a.Text("name", known ? known : "[none]");
+        action.flag = int32_t(a.Int("flag", 1, INT32_MIN, INT32_MAX));
+        if (action.flag == 0 && action.code >= 0 && action.code <= 10)
+            a.Fail("flag", "an action with code 10 or less and flag 0 loads as an empty slot");
+        vz::MemoryStream params;
+        if (const ManifestJson* items = a.Array("params")) {
+            if (items->size() > 5) a.Fail("params", "an action takes at most five parameters");
+            for (size_t p = 0; p < items->size(); ++p)
+                WriteItem(params, Entry((*items)[p], a.PathOf("params") + "[" + std::to_string(p) +
+                                                         "]", owner.Report()),
+                          names);
+        }
+        action.params = params.TakeData();
+        actions.push_back(std::move(action));
+    }
+    if (owner.Report().Count() == before) CheckFlow(owner, key, actions);
+    return actions;
+}
+
+}  // namespace zpf
