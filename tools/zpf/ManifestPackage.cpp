@@ -30,22 +30,15 @@ vz::TZPFExeAction CallScript(int32_t scriptId) {
 
 bool AlphaLayout(int layout) { return layout == vz::kLayoutAlpha || layout == vz::kLayoutIds; }
 
-vz::Bytes StoredImage(const RgbaImage& image, int layout) {
-    if (AlphaLayout(layout)) {
-        vz::TBitmap32 surface(int(image.width), int(image.height));
-        std::copy(image.pixels.begin(), image.pixels.end(), surface.Bits());
-        vz::TKVBitmap bitmap;
-        bitmap.Assign(surface);
-        vz::MemoryStream s;
-        bitmap.SaveToStream(s);
-        return s.TakeData();
-    }
-    vz::WindowsBitmap bmp;
-    bmp.width = int(image.width);
-    bmp.height = int(image.height);
-    bmp.pixels = image.pixels;
-    vz::Bytes file = vz::EncodeWindowsBitmap(bmp, 24);
-    return vz::CompressBuffer(file.data(), file.size(), vz::CompressionLevel::Default);
+// The frame's picture; the package writer stores it in the layout's own form
+// (an alpha bitmap, or a compressed 24-bit bitmap file in the older layouts).
+vz::TKVBitmap FrameImage(const RgbaImage& image) {
+    vz::TBitmap32 surface(int(image.width), int(image.height));
+    std::copy(image.pixels.begin(), image.pixels.end(), surface.Bits());
+    vz::TKVBitmap bitmap;
+    bitmap.Assign(surface);
+    bitmap.Pack();
+    return bitmap;
 }
 
 // The opaque runs of a transparent frame, as the newer layouts store them.
@@ -124,7 +117,7 @@ vz::TZunaFrame MakeFrame(const CompiledFrame& f, int layout, ImageTable& images)
     if (shared >= 0 && shared <= 0xffff) {
         frame.SharedImage = shared;
     } else {
-        frame.Variants[vz::kVariantNormal].StoredImage = StoredImage(f.image, layout);
+        frame.Variants[vz::kVariantNormal].Image = FrameImage(f.image);
         images.Add(f.image);
     }
     frame.Variants[vz::kVariantNormal].Made = true;
