@@ -3,20 +3,30 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vz {
 
 namespace {
 
-size_t RoundUp256(size_t n) { return (n + 255) / 256 * 256; }
+size_t RoundUp256(size_t n) {
+    return (n + 255) / 256 * 256;
+}
 
 int ZlibLevel(CompressionLevel level) {
     switch (level) {
-        case CompressionLevel::None: return 0;
-        case CompressionLevel::Fastest: return 1;
-        case CompressionLevel::Maximum: return 9;
-        case CompressionLevel::Default: break;
+        case CompressionLevel::None:
+            return 0;
+        case CompressionLevel::Fastest:
+            return 1;
+        case CompressionLevel::Maximum:
+            return 9;
+        case CompressionLevel::Default:
+            break;
     }
     return Z_DEFAULT_COMPRESSION;
 }
@@ -56,41 +66,62 @@ Bytes CompressBuffer(const uint8_t* data, size_t size, CompressionLevel level) {
 Bytes DecompressBuffer(const uint8_t* data, size_t size, size_t estimate, size_t limit) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) throw EDeflateError("inflate init failed");
-    size_t step = estimate ? estimate : RoundUp256(size ? size : 1);
-    size_t growBy = RoundUp256(size ? size : 1);
-    // Packages compress well: grow at least geometrically so large inflations
-    // do not copy quadratically.
-    Bytes out(std::min(step, limit));
+    struct End {
+        z_stream* zs;
+        ~End() { inflateEnd(zs); }
+    } end{&zs};
     zs.next_in = const_cast<Bytef*>(data);
-    zs.avail_in = static_cast<uInt>(size);
-    int rc = Z_OK;
-    size_t produced = 0;
-    for (;;) {
-        if (produced == out.size()) {
-            if (out.size() >= limit) {
-                inflateEnd(&zs);
-                throw EDeflateError("inflated data too large");
+    zs.avail_in = static_cast<uInt>(std::min<size_t>(size, UINT32_MAX));
+    size_t inputLeft = size - zs.avail_in;
+
+    // Inflates into [out, out + room); returns the bytes produced and whether
+    // the stream ended.
+    auto step = [&](uint8_t* out, size_t room) -> std::pair<size_t, bool> {
+        size_t produced = 0;
+        for (;;) {
+            if (zs.avail_in == 0 && inputLeft) {
+                zs.avail_in = static_cast<uInt>(std::min<size_t>(inputLeft, UINT32_MAX));
+                inputLeft -= zs.avail_in;
             }
-            size_t next = out.size() + std::max(growBy, out.size() / 2);
-            out.resize(std::min(next, limit));
+            zs.next_out = out + produced;
+            zs.avail_out = static_cast<uInt>(std::min<size_t>(room - produced, 1u << 30));
+            int rc = inflate(&zs, Z_NO_FLUSH);
+            produced = static_cast<size_t>(zs.next_out - out);
+            if (rc == Z_STREAM_END) return {produced, true};
+            if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0))
+                throw EDeflateError("not a zlib stream");
+            if (zs.avail_in == 0 && inputLeft == 0 && zs.avail_out != 0)
+                throw EDeflateError("truncated zlib stream");
+            if (produced == room) return {produced, false};
         }
-        zs.next_out = out.data() + produced;
-        zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, 1u << 30));
-        rc = inflate(&zs, Z_NO_FLUSH);
-        produced = zs.total_out;
-        if (rc == Z_STREAM_END) break;
-        if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) {
-            inflateEnd(&zs);
-            throw EDeflateError("not a zlib stream");
-        }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            inflateEnd(&zs);
-            throw EDeflateError("truncated zlib stream");
-        }
+    };
+
+    // The first part goes straight into the result: with a good estimate the
+    // result is never copied.
+    Bytes out(std::min(estimate ? estimate : RoundUp256(size ? size : 1), limit));
+    auto [produced, done] = step(out.data(), out.size());
+    if (done) {
+        out.resize(produced);
+        return out;
     }
-    inflateEnd(&zs);
-    out.resize(produced);
-    out.shrink_to_fit();
+    // Past the estimate, further output goes into uninitialised chunks that
+    // grow geometrically, and is appended to the result once at the end: the
+    // bytes are copied at most once, whatever the estimate was.
+    std::vector<std::pair<std::unique_ptr<uint8_t[]>, size_t>> chunks;
+    size_t total = out.size();
+    size_t chunkSize = std::max<size_t>(total / 2, 1 << 16);
+    while (!done) {
+        if (total >= limit) throw EDeflateError("inflated data too large");
+        size_t room = std::min(chunkSize, limit - total);
+        std::unique_ptr<uint8_t[]> chunk(new uint8_t[room]);
+        auto [n, finished] = step(chunk.get(), room);
+        chunks.emplace_back(std::move(chunk), n);
+        total += n;
+        done = finished;
+        chunkSize = std::min<size_t>(chunkSize * 2, size_t(64) << 20);
+    }
+    out.reserve(total);
+    for (const auto& [chunk, n] : chunks) out.insert(out.end(), chunk.get(), chunk.get() + n);
     return out;
 }
 

@@ -1,0 +1,450 @@
+#pragma once
+// Custom-form descriptions: the settings of a package form and of each control
+// on it, as stored in a form definition. A description holds settings only;
+// the platform control it makes when the form is shown comes with the form
+// runtime. Field names follow the format's published property names.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "display/WindowsBitmap.h"
+#include "package/WireStream.h"
+
+namespace vz {
+
+// Type codes of the definition records.
+enum class TMyType : int16_t {
+    Form = 1,
+    Label = 2,
+    Image = 3,
+    Edit = 4,
+    Button = 5,
+    ComboBox = 6,
+    RadioGroup = 7,
+    ListBox = 8,
+    CheckBox = 9,
+    Memo = 10,
+    HTML = 11,
+    Flash = 12,
+    Bevel = 13,
+    BitBtn = 14,
+};
+constexpr int16_t kDefinitionEnd = -1;  // 65535 on the wire
+
+enum TButtonMode : uint8_t { Normal = 0, SubmitForm = 1, ResetForm = 2 };
+enum TFormBorder : uint8_t {
+    fbsDialog,
+    fbsSingle,
+    fbsNone,
+    fbsSizeable,
+    fbsToolWindow,
+    fbsSizeToolWin,
+    fbsHint
+};
+enum TFormPosition : uint8_t {
+    fpoDesigned,
+    fpoDefault,
+    fpoDefaultPosOnly,
+    fpoDefaultSizeOnly,
+    fpoScreenCenter,
+    fpoDesktopCenter,
+    fpoMainFormCenter,
+    fpoOwnerFormCenter,
+    fpoAboveTaskbarLeft,
+    fpoAboveTaskBarCenter,
+    fpoAboveTaskbarRight,
+    fpoTopLeftScreen,
+    fpoTopCenterScreen,
+    fpoTopRightScreen,
+    fpoBottomLeftScreen,
+    fpoBottomCenterScreen,
+    fpoBottomRightScreen
+};
+// BorderIcons bits.
+constexpr uint8_t kBorderIconSystemMenu = 1;
+constexpr uint8_t kBorderIconMinimize = 2;
+constexpr uint8_t kBorderIconMaximize = 4;
+constexpr uint8_t kBorderIconHelp = 8;
+
+constexpr uint32_t kColorBtnFace = 0x8000000F;
+constexpr uint32_t kColorWindowText = 0x80000008;
+
+// One named setting of a description, for dumps.
+using FieldValue = std::variant<int64_t, bool, std::string, std::vector<std::string>>;
+struct DescriptionField {
+    std::string name;
+    FieldValue value;
+};
+using FieldList = std::vector<DescriptionField>;
+
+struct TMyFont {
+    std::string Name = "MS Sans Serif";
+    int32_t Color = static_cast<int32_t>(kColorWindowText);
+    int32_t Size = 8;
+    uint8_t Style = 0;  // bit 0 bold, 1 underline, 2 italic, 3 strike-out
+    uint8_t Charset = 1;
+    int32_t Height = -11;
+
+    void LoadFromStream(MemoryStream& s);
+    void SaveToStream(MemoryStream& s) const;
+    void List(const std::string& prefix, FieldList& out) const;
+};
+
+struct TMyScript {
+    int32_t ScriptId = -1;
+};
+
+// A picture stored in a form: the image bytes, an int32 kept as read, and the
+// format character ("2" GIF, "3" Windows bitmap, "4" JPEG).
+struct TMyFormBackground {
+    static constexpr uint8_t kGif = '2';
+    static constexpr uint8_t kBitmap = '3';
+    static constexpr uint8_t kJpeg = '4';
+
+    Bytes Data;
+    int32_t Kept = 0;
+    uint8_t Format = 0;
+    // Windows bitmaps are decoded on load; GIF and JPEG pictures are decoded
+    // by the picture decoders of the form runtime from Data.
+    WindowsBitmap Bitmap;
+
+    void LoadFromStream(MemoryStream& s);
+    void SaveToStream(MemoryStream& s) const;
+    void Decode();
+    void List(const std::string& prefix, FieldList& out) const;
+};
+
+// One file of an embedded HTML document's image-files block.
+struct HtmlImageFile {
+    std::string Reference;  // as written in the document
+    Bytes Content;
+};
+
+struct TMyHTMLFile {
+    uint8_t Kind = 1;  // 1 embedded document, 2 address
+    std::string Address;
+    std::vector<std::string> Lines;
+    Bytes ImageFiles;  // int32 count, then reference string and file blob each
+    std::string DocumentPath;
+
+    void LoadFromStream(MemoryStream& s);
+    void SaveToStream(MemoryStream& s) const;
+    // The entries of ImageFiles; throws EStreamReadError when it is malformed.
+    std::vector<HtmlImageFile> ImageFileList() const;
+    static Bytes MakeImageFiles(const std::vector<HtmlImageFile>& files);
+    void List(const std::string& prefix, FieldList& out) const;
+};
+
+struct TMyFlashFile {
+    uint8_t Kind = 1;  // 1 embedded, 2 address
+    Bytes MovieData;
+    std::string FileName;
+    std::string Address;
+
+    void LoadFromStream(MemoryStream& s);
+    void SaveToStream(MemoryStream& s) const;
+    void List(const std::string& prefix, FieldList& out) const;
+};
+
+// The nine script references every description carries.
+enum ScriptSlot : size_t {
+    kOnClick,
+    kOnChange,
+    kOnShow,
+    kOnClose,
+    kUnusedScript,
+    kOnDownloadError,
+    kOnDownloadStart,
+    kOnDownloadData,
+    kOnDownloadEnd,
+    kScriptSlotCount
+};
+
+class TMyObject {
+public:
+    virtual ~TMyObject() = default;
+
+    virtual TMyType Type() const = 0;
+    virtual const char* ClassName() const = 0;
+
+    // The int16 type code, then the body.
+    void SaveToStream(MemoryStream& s) const;
+    // The body only (the reader of the definition has read the type code).
+    virtual void LoadFromStream(MemoryStream& s) = 0;
+    virtual void SaveBody(MemoryStream& s) const = 0;
+
+    // Stores GetValue as Value; classes apply the value first.
+    virtual void SetValue(const std::optional<std::string>& value);
+    virtual std::optional<std::string> GetValue() const { return Value; }
+    void Reset() { SetValue(InitialValue); }
+    virtual void SetEnabled(bool flag) { Enabled = flag; }
+
+    // Every setting with its published name, in stream order.
+    FieldList Fields() const;
+
+    std::string Name;
+    int32_t Tag = 0;
+    uint32_t Color = kColorBtnFace;
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    TMyFont Font;
+    bool Visible = true;
+    std::optional<std::string> Value;
+    std::optional<std::string> InitialValue;
+    int16_t Cursor = 0;
+    bool IncludeOnSubmit = true;
+    bool Enabled = true;
+    bool Showpopup = false;
+    std::array<TMyScript, kScriptSlotCount> Scripts;
+
+    TMyScript& _OnClick() { return Scripts[kOnClick]; }
+    TMyScript& _OnChange() { return Scripts[kOnChange]; }
+    TMyScript& _OnShow() { return Scripts[kOnShow]; }
+    TMyScript& _OnClose() { return Scripts[kOnClose]; }
+
+protected:
+    void ReadCommon(MemoryStream& s);
+    void WriteCommon(MemoryStream& s) const;
+    void ReadScript(MemoryStream& s, ScriptSlot slot) { Scripts[slot].ScriptId = ReadInt32(s); }
+    void WriteScript(MemoryStream& s, ScriptSlot slot) const {
+        WriteInt32(s, Scripts[slot].ScriptId);
+    }
+    void ListCommon(FieldList& out) const;
+    virtual void ListOwn(FieldList& out) const = 0;
+};
+
+class TMyForm : public TMyObject {
+public:
+    TMyForm();
+    TMyType Type() const override { return TMyType::Form; }
+    const char* ClassName() const override { return "TMyForm"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    // The creation-time position: centred on a screen of the given size.
+    void CenterOn(int screenWidth, int screenHeight);
+
+    std::string Caption;
+    uint8_t BorderStyle = fbsSizeable;
+    uint8_t Position = fpoDesigned;
+    TMyFormBackground Background;
+    bool Borderless = false;
+    uint8_t BorderIcons = kBorderIconSystemMenu | kBorderIconMinimize | kBorderIconMaximize;
+    std::string ActionURL;
+    bool AlwaysOnTop = false;
+    bool FullScreen = false;
+    bool Dragable = false;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyLabel : public TMyObject {
+public:
+    TMyType Type() const override { return TMyType::Label; }
+    const char* ClassName() const override { return "TMyLabel"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    std::string Caption;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyImage : public TMyObject {
+public:
+    TMyImage();
+    TMyType Type() const override { return TMyType::Image; }
+    const char* ClassName() const override { return "TMyImage"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    TMyFormBackground Image;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyEdit : public TMyObject {
+public:
+    TMyEdit();
+    TMyType Type() const override { return TMyType::Edit; }
+    const char* ClassName() const override { return "TMyEdit"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    std::string Text;
+    bool PasswordField = false;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyButton : public TMyObject {
+public:
+    TMyButton();
+    TMyType Type() const override { return TMyType::Button; }
+    const char* ClassName() const override { return "TMyButton"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    void SetValue(const std::optional<std::string>& value) override;
+    std::optional<std::string> GetValue() const override { return SubmitValue; }
+    std::string Caption = "Button";
+    std::string SubmitValue;
+    uint8_t Mode = TButtonMode::Normal;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+// Combo box, list box: items, font, click.
+class TMyItemsControl : public TMyObject {
+public:
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    std::vector<std::string> Items;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyComboBox : public TMyItemsControl {
+public:
+    TMyComboBox();
+    TMyType Type() const override { return TMyType::ComboBox; }
+    const char* ClassName() const override { return "TMyComboBox"; }
+};
+
+class TMyListBox : public TMyItemsControl {
+public:
+    TMyListBox();
+    TMyType Type() const override { return TMyType::ListBox; }
+    const char* ClassName() const override { return "TMyListBox"; }
+};
+
+class TMyRadioGroup : public TMyObject {
+public:
+    TMyRadioGroup();
+    TMyType Type() const override { return TMyType::RadioGroup; }
+    const char* ClassName() const override { return "TMyRadioGroup"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    std::vector<std::string> Items;
+    std::string Caption;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyCheckBox : public TMyObject {
+public:
+    TMyCheckBox();
+    TMyType Type() const override { return TMyType::CheckBox; }
+    const char* ClassName() const override { return "TMyCheckBox"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    std::string Caption;
+    std::string CheckedValue;
+    bool Checked = false;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyMemo : public TMyObject {
+public:
+    TMyMemo();
+    TMyType Type() const override { return TMyType::Memo; }
+    const char* ClassName() const override { return "TMyMemo"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    std::vector<std::string> Lines;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyHTML : public TMyObject {
+public:
+    TMyHTML();
+    TMyType Type() const override { return TMyType::HTML; }
+    const char* ClassName() const override { return "TMyHTML"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    TMyHTMLFile HTML;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyFlash : public TMyObject {
+public:
+    TMyFlash();
+    TMyType Type() const override { return TMyType::Flash; }
+    const char* ClassName() const override { return "TMyFlash"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    TMyFlashFile FlashFile;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyBevel : public TMyObject {
+public:
+    TMyBevel();
+    TMyType Type() const override { return TMyType::Bevel; }
+    const char* ClassName() const override { return "TMyBevel"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    uint8_t Shape = 0;  // box
+    uint8_t Style = 1;  // raised
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+class TMyBitBtn : public TMyObject {
+public:
+    TMyBitBtn();
+    TMyType Type() const override { return TMyType::BitBtn; }
+    const char* ClassName() const override { return "TMyBitBtn"; }
+    void LoadFromStream(MemoryStream& s) override;
+    void SaveBody(MemoryStream& s) const override;
+    void SetValue(const std::optional<std::string>& value) override;
+    std::optional<std::string> GetValue() const override { return SubmitValue; }
+    uint8_t Mode = TButtonMode::Normal;
+    std::string SubmitValue;  // not stored
+    TMyFormBackground _IdleBitmap;
+    TMyFormBackground _HoverBitmap;
+    TMyFormBackground _ClickBitmap;
+    TMyScript _OnChangeBitmap;
+
+protected:
+    void ListOwn(FieldList& out) const override;
+};
+
+// A new description of the given record type; nullptr for other types.
+std::unique_ptr<TMyObject> CreateDescription(int16_t type);
+
+// A form definition read into descriptions, in definition order, as the form
+// runtime builds them: the form description is in the list too.
+struct FormDefinition {
+    std::vector<std::unique_ptr<TMyObject>> Descriptions;
+    TMyForm* FormDescription = nullptr;  // the last form record, owned by the list
+};
+
+// Reads the record loop of a definition: per record an int32 length (bytes up
+// to the next record), an int16 type and the body. Unknown types are skipped
+// by their length; type 65535 ends the list. Stream errors (a record too
+// short to hold its type, a body or record reaching past the data, no end
+// record) throw EStreamReadError; `out` keeps the descriptions read so far.
+void ReadFormDefinition(const Bytes& definition, FormDefinition& out);
+// Writes descriptions as a definition, ending with the end record.
+Bytes WriteFormDefinition(const std::vector<const TMyObject*>& descriptions);
+Bytes WriteFormDefinition(const FormDefinition& definition);
+
+}  // namespace vz

@@ -1,0 +1,22 @@
+#pragma once
+// The application as a whole: its title (the name other copies find it by and
+// the desktop shows), and minimising or restoring all its windows at once.
+#include <functional>
+#include <string>
+
+namespace vz {
+
+class IApplication {
+public:
+    virtual ~IApplication() = default;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual std::string Title() const = 0;
+    virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    virtual bool IsMinimized() const = 0;
+    // Called after the application was minimised or restored, by the user or
+    // by Minimize/Restore.
+    virtual void SetStateHandler(std::function<void(bool minimized)> handler) = 0;
+};
+
+}  // namespace vz

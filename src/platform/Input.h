@@ -1,0 +1,35 @@
+#pragma once
+// Synthetic input sent to whatever has the focus or lies under the pointer,
+// as if the user typed or clicked.
+#include <cstdint>
+#include <optional>
+
+#include "platform/Geometry.h"
+#include "platform/Window.h"
+
+namespace vz {
+
+// How the keyboard produces a character: its virtual key and the modifiers
+// (bit 0 Shift, bit 1 Ctrl, bit 2 Alt) that must be held.
+struct KeyStroke {
+    int32_t virtualKey = 0;
+    uint8_t shiftState = 0;
+};
+
+class ISyntheticInput {
+public:
+    virtual ~ISyntheticInput() = default;
+    // Key events by Windows virtual-key code, with the scan code the keyboard
+    // gives that key.
+    virtual void KeyDown(int32_t virtualKey, int32_t scanCode) = 0;
+    virtual void KeyUp(int32_t virtualKey, int32_t scanCode) = 0;
+    virtual int32_t ScanCodeFor(int32_t virtualKey) = 0;
+    // The key (and modifiers) that types the 8-bit character c; none when the
+    // keyboard has no such key.
+    virtual std::optional<KeyStroke> KeyForCharacter(uint8_t c) = 0;
+    // A button press or release at the pointer's current position.
+    virtual void MouseButtonEvent(MouseButton button, bool down) = 0;
+    virtual void SetCursorPos(Point p) = 0;
+};
+
+}  // namespace vz

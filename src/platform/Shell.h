@@ -1,0 +1,23 @@
+#pragma once
+// The desktop shell: opening documents and addresses, starting programs, and
+// the entry that starts the character when the user logs in.
+#include <optional>
+#include <string>
+
+namespace vz {
+
+class IShell {
+public:
+    virtual ~IShell() = default;
+    // Opens target (an address, a document or a program) the way the desktop
+    // opens it, handing it params as its arguments when it is a program. The
+    // result is deliberately not reported: callers never act on it.
+    virtual void Open(const std::string& target, const std::string& params) = 0;
+    // The program registered to start at login under name; none when absent.
+    virtual std::optional<std::string> StartupEntry(const std::string& name) = 0;
+    // Registers (program given) or removes (program empty) the login entry
+    // called name. False when the store could not be written.
+    virtual bool SetStartupEntry(const std::string& name, const std::string& program) = 0;
+};
+
+}  // namespace vz

@@ -1,0 +1,24 @@
+#pragma once
+// Machine state the script variables read live.
+#include <cstdint>
+#include <string>
+
+namespace vz {
+
+struct ProxySetting {
+    std::string host;  // empty: no proxy
+    std::string port;
+};
+
+class ISystemInfo {
+public:
+    virtual ~ISystemInfo() = default;
+    // Whether the machine reports a network connection (false when unknown).
+    virtual bool InternetConnected() = 0;
+    // The user's proxy at start (the real desktop reads http_proxy).
+    virtual ProxySetting Proxy() = 0;
+    // Buttons physically held now (MouseButtonBit bits).
+    virtual uint8_t MouseButtonsHeld() = 0;
+};
+
+}  // namespace vz

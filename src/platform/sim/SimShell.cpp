@@ -1,0 +1,26 @@
+#include "platform/sim/SimShell.h"
+
+namespace vz::sim {
+
+void SimShell::Open(const std::string& target, const std::string& params) {
+    requests_.push_back({target, params});
+    if (trace_) trace_->Emit("shell", {{"target", target}, {"params", params}});
+}
+
+std::optional<std::string> SimShell::StartupEntry(const std::string& name) {
+    auto it = startup_.find(name);
+    if (it == startup_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool SimShell::SetStartupEntry(const std::string& name, const std::string& program) {
+    if (!writable_) return false;
+    if (program.empty())
+        startup_.erase(name);
+    else
+        startup_[name] = program;
+    if (trace_) trace_->Emit("startup_entry", {{"name", name}, {"program", program}});
+    return true;
+}
+
+}  // namespace vz::sim

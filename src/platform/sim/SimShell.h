@@ -1,0 +1,36 @@
+#pragma once
+// Shell requests on the simulated desktop: recorded (and traced as
+// shell {target, params}), never carried out. Login entries live in memory.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Shell.h"
+#include "platform/sim/TraceWriter.h"
+
+namespace vz::sim {
+
+class SimShell : public IShell {
+public:
+    struct Request {
+        std::string target;
+        std::string params;
+    };
+    void SetTrace(TraceWriter* trace) { trace_ = trace; }
+    void Open(const std::string& target, const std::string& params) override;
+    std::optional<std::string> StartupEntry(const std::string& name) override;
+    bool SetStartupEntry(const std::string& name, const std::string& program) override;
+
+    const std::vector<Request>& Requests() const { return requests_; }
+    // Makes SetStartupEntry fail, as a store without write access would.
+    void SetStartupWritable(bool writable) { writable_ = writable; }
+
+private:
+    TraceWriter* trace_ = nullptr;
+    std::vector<Request> requests_;
+    std::map<std::string, std::string> startup_;
+    bool writable_ = true;
+};
+
+}  // namespace vz::sim

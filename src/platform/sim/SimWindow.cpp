@@ -1,0 +1,126 @@
+#include "platform/sim/SimWindow.h"
+
+#include <cstdio>
+
+#include "platform/sim/SimDesktop.h"
+
+namespace vz::sim {
+
+std::string ImageHash(const Image& img) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    auto add = [&h](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xFFu;
+            h *= 0x100000001B3ull;
+        }
+    };
+    add(uint32_t(img.Width()));
+    add(uint32_t(img.Height()));
+    for (Argb p : img.Pixels()) add(p);
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
+SimWindow::SimWindow(SimDesktop& desktop, WindowId id, const WindowOptions& options)
+    : desktop_(&desktop),
+      id_(id),
+      name_(options.name),
+      stayOnTop_(options.stayOnTop),
+      taskbar_(options.taskbarButton) {}
+
+SimWindow::~SimWindow() {
+    if (desktop_) desktop_->Detach(this);
+}
+
+void SimWindow::Emit(const std::string& ev, const nlohmann::ordered_json& fields) {
+    if (!desktop_) return;
+    TraceFields all = TraceFields::object();
+    all["win"] = name_;
+    if (fields.is_object())
+        for (auto it = fields.begin(); it != fields.end(); ++it) all[it.key()] = it.value();
+    desktop_->Emit(ev, all);
+}
+
+void SimWindow::SetTitle(const std::string& title) {
+    title_ = title;
+    Emit("title", {{"text", title}});
+}
+
+void SimWindow::Move(int32_t left, int32_t top) {
+    bounds_ = Rect{left, top, left + bounds_.Width(), top + bounds_.Height()};
+    Emit("move", {{"x", left}, {"y", top}});
+}
+
+void SimWindow::Resize(int32_t width, int32_t height) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    bounds_.right = bounds_.left + width;
+    bounds_.bottom = bounds_.top + height;
+    surface_.Resize(width, height, 0);
+    Emit("size", {{"w", width}, {"h", height}});
+}
+
+void SimWindow::Show() {
+    visible_ = true;
+    Emit("win_show");
+}
+
+void SimWindow::Hide() {
+    visible_ = false;
+    if (desktop_) desktop_->Unfocus(id_);
+    Emit("win_hide");
+}
+
+void SimWindow::Minimize() {
+    minimized_ = true;
+    if (desktop_) desktop_->Unfocus(id_);
+    Emit("win_minimize");
+}
+
+void SimWindow::Restore() {
+    minimized_ = false;
+    Emit("win_restore");
+}
+
+void SimWindow::SetStayOnTop(bool on) {
+    stayOnTop_ = on;
+    if (desktop_) desktop_->Restack(id_);
+    Emit("stay_on_top", {{"on", on}});
+}
+
+void SimWindow::SetTaskbarButton(bool on) {
+    taskbar_ = on;
+    Emit("taskbar", {{"on", on}});
+}
+
+void SimWindow::BringToFront() {
+    Emit("raise");
+    if (desktop_) desktop_->ActivateWindow(id_);
+}
+
+void SimWindow::SendToBack() {
+    Emit("lower");
+    if (desktop_) desktop_->Lower(id_);
+}
+
+void SimWindow::SetRegion(const Region& region) {
+    region_ = region;
+    if (region.IsFull()) {
+        Emit("region", {{"full", true}});
+    } else if (region.IsEmpty()) {
+        Emit("region", {{"empty", true}});
+    } else {
+        nlohmann::ordered_json spans = nlohmann::ordered_json::array();
+        for (const Span& s : region.Spans()) spans.push_back({s.left, s.right, s.y});
+        Emit("region", {{"spans", spans}});
+    }
+}
+
+void SimWindow::Repaint() {
+    shown_ = surface_;
+    ++paints_;
+    Emit("paint", {{"w", shown_.Width()}, {"h", shown_.Height()}, {"hash", ImageHash(shown_)}});
+}
+
+}  // namespace vz::sim

@@ -1,0 +1,123 @@
+// zpf frames: every frame and variant of a package as a PNG picture, cut out
+// along its window shape, and one contact sheet per animation. People would
+// rather look at a character than read its dump.
+#include <png.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "display/FrameSheet.h"
+#include "display/kvBitmap.h"
+
+namespace zpf {
+
+// One image variant of a frame as the loader left it.
+struct FrameVariantView {
+    const vz::TKVBitmap* image = nullptr;
+    const vz::Bytes* shape = nullptr;
+    bool sameShape = false;
+};
+
+struct FrameView {
+    bool transparent = false;
+    std::array<std::optional<FrameVariantView>, 3> variants;
+};
+
+struct AnimationView {
+    std::string name;
+    std::vector<FrameView> frames;
+};
+
+// Writes a 32-bit surface as an 8-bit RGBA PNG. Throws std::runtime_error.
+void WritePng(const std::filesystem::path& path, const vz::TBitmap32& picture) {
+    if (picture.Empty()) throw std::runtime_error("empty picture: " + path.string());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(static_cast<size_t>(picture.Width()) * 4);
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
+                     static_cast<png_uint_32>(picture.Height()), 8, PNG_COLOR_TYPE_RGBA,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < picture.Height(); ++y) {
+            const vz::TColor32* src = picture.Row(y);
+            for (int x = 0; x < picture.Width(); ++x) {
+                row[x * 4 + 0] = static_cast<uint8_t>(src[x] >> 16);
+                row[x * 4 + 1] = static_cast<uint8_t>(src[x] >> 8);
+                row[x * 4 + 2] = static_cast<uint8_t>(src[x]);
+                row[x * 4 + 3] = static_cast<uint8_t>(src[x] >> 24);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    if (!ok) throw std::runtime_error("cannot encode " + path.string());
+}
+
+// A file-name part made only of safe characters, whatever the package holds.
+std::string SafeName(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (out.size() >= 40) break;
+        out += std::isalnum(c) || c == '-' || c == '_' ? static_cast<char>(c) : '_';
+    }
+    return out.empty() ? "unnamed" : out;
+}
+
+// Writes aNNN_name_fNNN_vN.png for every variant the loader made and
+// aNNN_name_sheet.png for the normal variants of each animation, into `dir`
+// only. Returns the number of files written.
+size_t WriteAnimationPictures(const std::filesystem::path& dir,
+                              const std::vector<AnimationView>& animations) {
+    size_t written = 0;
+    char prefix[32];
+    for (size_t a = 0; a < animations.size(); ++a) {
+        const AnimationView& anim = animations[a];
+        std::snprintf(prefix, sizeof prefix, "a%03zu_", a);
+        std::string base = prefix + SafeName(anim.name);
+        std::vector<vz::TBitmap32> sheet;
+        // The shape in force per variant: a same-shape frame keeps the last one.
+        std::array<const vz::Bytes*, 3> inForce = {nullptr, nullptr, nullptr};
+        for (size_t f = 0; f < anim.frames.size(); ++f) {
+            const FrameView& frame = anim.frames[f];
+            for (size_t v = 0; v < 3; ++v) {
+                if (!frame.variants[v] || !frame.variants[v]->image) continue;
+                const FrameVariantView& view = *frame.variants[v];
+                const vz::Bytes* shape = nullptr;
+                static const vz::Bytes kNoShape;
+                if (frame.transparent) {
+                    if (!view.sameShape) inForce[v] = view.shape;
+                    shape = inForce[v] ? inForce[v] : &kNoShape;
+                }
+                vz::TBitmap32 picture = vz::CutOutFrame(*view.image, shape);
+                if (v == 0) sheet.push_back(picture);
+                if (picture.Empty()) continue;
+                char name[64];
+                std::snprintf(name, sizeof name, "_f%03zu_v%zu.png", f, v);
+                WritePng(dir / (base + name), picture);
+                ++written;
+            }
+        }
+        vz::TBitmap32 contact = vz::ContactSheet(sheet);
+        if (!contact.Empty()) {
+            WritePng(dir / (base + "_sheet.png"), contact);
+            ++written;
+        }
+    }
+    return written;
+}
+
+}  // namespace zpf
