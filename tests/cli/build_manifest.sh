@@ -12,27 +12,7 @@ cd "$WORK"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The pictures and the sound the documented example names, and the example itself.
-python3 - "$SRC/docs/manifest.md" <<'PY'
-import os, re, struct, sys, zlib
-def png(path, w, h, pixel):
-    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-    chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
-    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    open(path, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-                           + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-disc = lambda x, y: (40, 160, 120, 255) if (x - 8) ** 2 + (y - 8) ** 2 < 36 else (0, 0, 0, 0)
-for name in ["hello_00", "hello_01", "idle_00", "idle_01", "walk_00", "bye_00"]:
-    png(f"frames/{name}.png", 16, 16, disc)
-png("big.png", 40, 16, disc)
-os.makedirs("sounds", exist_ok=True)
-pcm = b"\0\0" * 100
-open("sounds/boop.wav", "wb").write(b"RIFF" + struct.pack("<I", 36 + len(pcm)) + b"WAVEfmt "
-    + struct.pack("<IHHIIHH", 16, 1, 1, 22050, 44100, 2, 16) + b"data" + struct.pack("<I", len(pcm)) + pcm)
-open("notawave.wav", "wb").write(b"this is not a wave file")
-doc = open(sys.argv[1], encoding="utf-8").read()
-example = re.search(r"## A complete example.*?```json\n(.*?)```", doc, re.S).group(1)
-open("example.json", "w").write(example)
-PY
+python3 "$SRC/tests/cli/manifest_fixture.py" "$SRC/docs/manifest.md"
 
 "$ZPF" build example.json -o example.zpf 2> err || fail "the documented example does not build: $(cat err)"
 [ ! -s err ] || fail "the documented example gave warnings: $(cat err)"

@@ -1,6 +1,7 @@
 // From compiled manifest records to the package model and its bytes.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Manifest.h"
 #include "display/Bitmap32.h"
@@ -189,7 +190,23 @@ void FillPackage(const CompiledPackage& c, int layout, vz::TZPF& zpf) {
                 animation.SlotActions.push_back(id >= 0 ? CallScript(id) : none);
             }
         }
-        for (const auto& f : a.frames) animation.Frames.push_back(MakeFrame(f, layout, images));
+        // A frame whose shape repeats the nearest earlier shape stores none:
+        // the loader computes it and marks it the same, so playback keeps the
+        // window region. The loader compares only when the frame before has
+        // an opaque pixel (a document frame or a fully clear one has none).
+        std::optional<vz::Bytes> lastShape;
+        for (const auto& f : a.frames) {
+            animation.Frames.push_back(MakeFrame(f, layout, images));
+            vz::Bytes& shape = animation.Frames.back().Variants[vz::kVariantNormal].Shape;
+            if (f.kind != kFrameImage || (f.transparent && shape.empty())) {
+                lastShape.reset();
+            } else if (!shape.empty()) {
+                if (lastShape && *lastShape == shape)
+                    shape.clear();
+                else
+                    lastShape = shape;
+            }
+        }
         zpf.Animations.push_back(std::move(animation));
     }
     for (const auto& m : c.menus) {
