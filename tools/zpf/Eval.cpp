@@ -181,9 +181,11 @@ int RunBatch(const std::function<double()>& uniform) {
             bad.error = std::string("bad request: ") + e.what();
             result = AnswerLine(id, Mode::Expr, bad);
         }
-        // One answer per line as soon as it is ready, so a tool can talk to
-        // the batch line by line through a pipe.
-        std::cout << result << '\n' << std::flush;
+        // Answers go out whenever no further request is already waiting, so a
+        // tool can talk to the batch line by line through a pipe while a file
+        // of requests is answered without a write per line.
+        std::cout << result << '\n';
+        if (std::cin.rdbuf()->in_avail() <= 0) std::cout.flush();
     }
     return kExitOk;
 }
