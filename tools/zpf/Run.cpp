@@ -11,6 +11,7 @@
 
 #include "Command.h"
 #include "app/CharacterMenu.h"
+#include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
 #include "expr/SystemState.h"
 #include "package/WireStream.h"
@@ -211,10 +212,11 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
 std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, const vz::Platform& platform) {
     auto zpf = std::make_unique<vz::TZPF>(platform);
     vz::Bytes bytes = vz::ReadWholeFile(path);
-    zpf->LoadFromExeData(bytes);
-    if (zpf->Outcome == vz::LoadOutcome::NoTrailer) {
+    zpf->LoadFromBuffer(bytes.data(), bytes.size());
+    if (zpf->Outcome == vz::LoadOutcome::NotDecodable || zpf->Outcome == vz::LoadOutcome::WrongMagic) {
+        // Not a package file: perhaps a self-contained character program.
         zpf->Clear();
-        zpf->LoadFromBuffer(bytes.data(), bytes.size());
+        zpf->LoadFromExeData(bytes);
     }
     return zpf;
 }
@@ -229,11 +231,10 @@ int RunPackage(const std::vector<std::string>& args) {
     }
     try {
         vz::ResetSystemState();
-        vz::sim::SimPlatform sim({.root = o.root, .executable = o.package, .seed = o.seed});
-        std::unique_ptr<vz::sim::SimSettingsStore> settings =
-            o.settings.empty() ? std::make_unique<vz::sim::SimSettingsStore>()
-                               : std::make_unique<vz::sim::SimSettingsStore>(o.settings);
-        sim.SetSettings(settings.get());
+        vz::sim::SimPlatform sim({.root = o.root,
+                                  .executable = o.package,
+                                  .seed = o.seed,
+                                  .settingsFile = o.settings});
         if (o.screenW > 0) sim.Desktop().SetScreen(o.screenW, o.screenH);
         if (!o.windows.empty()) sim.Desktop().LoadWindowsFile(o.windows);
         if (o.workareaBottom >= 0) sim.Desktop().SetWorkAreaBottom(o.workareaBottom);
@@ -258,6 +259,17 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
         zuna.Events = &events;
+        std::unique_ptr<vz::SoundsPartner> sounds = vz::AttachPartners(zuna);
+        auto& trace = sim.Trace();
+        auto* balloon = static_cast<vz::BalloonPartner*>(zuna.Balloon.get());
+        balloon->hint.OnShow = [&trace](const std::string& text, int32_t x, int32_t y) {
+            trace.Emit("balloon", {{"text", text}, {"x", x}, {"y", y}});
+        };
+        balloon->hint.OnHide = [&trace] { trace.Emit("balloon_hide"); };
+        sounds->sounds.OnSound = [&trace](const std::string& name, int32_t mode) {
+            trace.Emit("sound", {{"name", name}, {"mode", mode}});
+        };
+        sounds->sounds.OnStop = [&trace] { trace.Emit("sound_stop"); };
         zuna.MaxActions = o.maxActions;
         zuna.ExecutablePath = o.package;
         zuna.PreviewMode = true;
