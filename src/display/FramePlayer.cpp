@@ -12,30 +12,6 @@ namespace {
 // bytes of pixels; beyond it frames are prepared again at every showing.
 constexpr size_t kCacheLimit = size_t{64} << 20;
 
-bool LooksLikeZlib(const Bytes& b) {
-    return b.size() >= 2 && (b[0] & 0x0F) == 8 && ((b[0] << 8) | b[1]) % 31 == 0;
-}
-
-// The stored picture in whichever layout the package used: a Windows bitmap
-// file, the same compressed, or the alpha picture stream.
-TKVBitmap DecodeImage(const Bytes& stored) {
-    TKVBitmap image;
-    if (stored.empty()) return image;
-    if (stored.size() >= 2 && stored[0] == 'B' && stored[1] == 'M') {
-        image.LoadFromBitmapFile(stored.data(), stored.size(), false);
-        return image;
-    }
-    if (LooksLikeZlib(stored) && image.LoadFromBitmapFile(stored.data(), stored.size(), true))
-        return image;
-    try {
-        MemoryStream s(stored);
-        image.LoadFromStream(s);
-    } catch (const EStreamReadError&) {
-        image.Clear();
-    }
-    return image;
-}
-
 std::vector<Span> ToSpans(const Bytes& stream) {
     std::vector<Span> out;
     for (const ShapeSpan& s : DecodeSpans(stream))
@@ -48,20 +24,18 @@ std::vector<Span> ToSpans(const Bytes& stream) {
 PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant) {
     PreparedFrame out;
     if (variant > 2) variant = 0;
-    const TZunaFrameVariant& normal = frame.Variants[0];
-    const TZunaFrameVariant& own = frame.Variants[variant].Made ? frame.Variants[variant] : normal;
-    TKVBitmap image = DecodeImage(normal.StoredImage);
-    bool mirror = variant == kVariantMirror;
-    bool flip = variant == kVariantFlip;
+    // The loader makes the mirrored and flipped variants an animation shows;
+    // any other is made here from the normal image.
+    bool made = frame.Variants[variant].Made;
+    const TZunaFrameVariant& own = made ? frame.Variants[variant] : frame.Variants[0];
+    TKVBitmap image(own.Image);
+    bool mirror = !made && variant == kVariantMirror;
+    bool flip = !made && variant == kVariantFlip;
     if (mirror) image.MirrorHorizontal();
     if (flip) image.FlipVertical();
     out.transparent = frame.Transparent != 0 || image.Transparent;
-    if (frame.Transparent != 0 && !image.Transparent) {
-        image.Transparent = true;
-        image.TransparentColor = frame.TransparentColor;
-    }
     out.sameShape = own.SameShape;
-    Bytes shape = normal.Shape;
+    Bytes shape = own.Shape;
     if (!shape.empty() && (mirror || flip))
         shape = TurnSpans(shape, image.Width(), image.Height(), mirror, flip);
     if (shape.empty() && out.transparent && image.Width() > 0) {
