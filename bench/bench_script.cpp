@@ -77,7 +77,7 @@ void BM_SetNumberVariableLoop(benchmark::State& state) {
     set.insert(set.end(), formula.begin(), formula.end());
     Character c({Act(30, TextParam(1, "<%I%> < 1000")), Act(22, set), Act(31)});
     uint64_t actions = 0;
-    for (auto _ : state) actions += c.Run(3001);
+    for (auto _ : state) actions += c.Run(10000);
     state.SetItemsProcessed(int64_t(actions));
 }
 BENCHMARK(BM_SetNumberVariableLoop)->Unit(benchmark::kMicrosecond);

@@ -236,7 +236,8 @@ void TfmZuna::MenuEntryClicked(int32_t tag) {
 void TfmZuna::CloseWindow() {
     if (Closed) return;
     Closed = true;
-    RaiseTrigger(1);
+    // A failing close script must not keep the program from ending.
+    RunEvent([this] { RaiseTrigger(1); });
     if (CharacterClosed) CharacterClosed();
     timer1_->SetEnabled(false);
     Player.StopAnimation();

@@ -44,7 +44,7 @@ protected:
     }
 
     vz::test::TempDir root_;
-    sim::SimPlatform sim_{{.root = root_.Path().string(), .executable = {}, .seed = 7}};
+    sim::SimPlatform sim_{{.root = root_.Path().string(), .executable = {}, .seed = 7, .settingsFile = {}}};
 };
 
 }  // namespace

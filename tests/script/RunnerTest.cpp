@@ -73,6 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"BadConditionIsFalse", {If("1 +"), Move(1), Else, Move(2), EndIf}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RunScriptTest, StopInACalledScriptEndsOnlyThatRun) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle);
+    AddScript(rig.Package(), 1, "outer", {Move(1), Act(20, Params().Int(2).Done()), Move(4)}, 2);
+    AddScript(rig.Package(), 2, "inner", {Move(2), Stop, Move(8)});
+    rig.Package().NextScriptId = 3;
+    TfmZuna& z = rig.Start();
+    EXPECT_EQ(z.Left(), 7);
+}
+
+TEST(CloseTest, FailingCloseScriptStillCloses) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle);
+    // Calls itself until the nesting bound ends it with an error.
+    AddScript(rig.Package(), 1, "bye", {Act(20, Params().Int(1).Done())}, 1);
+    rig.Package().NextScriptId = 2;
+    TfmZuna& z = rig.Start();
+    z.MenuClose();
+    EXPECT_TRUE(z.Closed);
+    EXPECT_EQ(rig.log.With("error").size(), 1u);
+    EXPECT_EQ(rig.log.lines.back(), "exit");
+    EXPECT_TRUE(rig.Sim().Clock().QuitRequested());
+}
+
 class SlotsTest : public ::testing::Test {
 protected:
     SlotsTest() {

@@ -98,7 +98,7 @@ TZunaVariable& AddVariable(TZPF& zpf, int32_t id, const std::string& name, ZunaV
 CharacterRig::CharacterRig(uint64_t seed) {
     ResetSystemState();
     sim_ = std::make_unique<sim::SimPlatform>(
-        sim::SimOptions{.root = root_.Path().string(), .executable = "", .seed = seed});
+        sim::SimOptions{.root = root_.Path().string(), .executable = "", .seed = seed, .settingsFile = ""});
     sim_->SetSettings(&settings);
     sim_->Trace().KeepLines(true);
     SystemState().platform = &sim_->Get();
