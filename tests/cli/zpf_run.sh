@@ -57,6 +57,20 @@ IN
 grep -q '"ev":"hide"' hidden.txt || fail "no hide event"
 [ "$(grep -c '"ev":"show"' hidden.txt)" -ge 2 ] || fail "no show after hide"
 
+# A click on the character: its script speaks, with the time of --now in it.
+cat > click.jsonl <<'IN'
+{"t": 1000, "op": "click", "x": 896, "y": 710}
+IN
+"$ZPF" run "$DEMO" --until 1500 --input click.jsonl --now 2026-06-01T20:00 > click.txt
+grep -q '"ev":"trigger","n":6' click.txt || fail "the click raised no trigger 6"
+grep -q '"ev":"balloon","text":"Good evening' click.txt || fail "no evening greeting"
+
+# Saved variables persist through the settings file from one run to the next.
+"$ZPF" run "$DEMO" --until 100 --settings settings.json > first.txt
+"$ZPF" run "$DEMO" --until 100 --settings settings.json > second.txt
+grep -q '"name":"VISITS","value":"1"' first.txt || fail "first visit not counted"
+grep -q '"name":"VISITS","value":"2"' second.txt || fail "visit count not kept"
+
 # The action guard ends a run that executes too many actions.
 "$ZPF" run "$DEMO" --until 20000 --max-actions 1 > guard.txt
 tail -1 guard.txt | grep -q '"reason":"max_actions"' || fail "--max-actions did not stop the run"
