@@ -7,7 +7,9 @@ namespace vz {
 
 namespace {
 
-uint32_t Rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+uint32_t Rotl(uint32_t v, int n) {
+    return (v << n) | (v >> (32 - n));
+}
 
 }  // namespace
 
@@ -95,6 +97,21 @@ std::string Sha1::FinishHex() {
 std::string Sha1Hex(const void* data, size_t size) {
     Sha1 sha;
     sha.Update(data, size);
+    return sha.FinishHex();
+}
+
+std::string Sha1HexOfWords(const std::vector<uint32_t>& words) {
+    Sha1 sha;
+    uint8_t chunk[256];
+    size_t used = 0;
+    for (uint32_t w : words) {
+        for (int i = 0; i < 4; ++i) chunk[used++] = static_cast<uint8_t>(w >> (8 * i));
+        if (used == sizeof chunk) {
+            sha.Update(chunk, used);
+            used = 0;
+        }
+    }
+    sha.Update(chunk, used);
     return sha.FinishHex();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vz {
 
@@ -26,5 +27,8 @@ private:
 
 // Lowercase hex of the digest of a buffer.
 std::string Sha1Hex(const void* data, size_t size);
+
+// Lowercase hex of the digest of 32-bit values, each as 4 little-endian bytes.
+std::string Sha1HexOfWords(const std::vector<uint32_t>& words);
 
 }  // namespace vz

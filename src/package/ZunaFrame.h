@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "display/kvBitmap.h"
 #include "package/ExeAction.h"
 #include "package/ZunaSound.h"
 
@@ -21,7 +22,7 @@ constexpr size_t kVariantFlip = 2;
 
 struct TZunaFrameVariant {
     bool Made = false;  // the loader makes variants 1 and 2 only when the animation shows them
-    Bytes StoredImage;
+    TKVBitmap Image;
     // Runs of 6 bytes (x start, y, x end exclusive, unsigned 16-bit each), by
     // row then x. Empty: no region of its own.
     Bytes Shape;

@@ -137,7 +137,7 @@ public:
     TZunaForm* FormByName(const std::string& name);
 
     // While a package loads: the images frames may share, in decoding order.
-    std::vector<Bytes>& LoadImages() { return loadImages_; }
+    std::vector<TKVBitmap>& LoadImages() { return loadImages_; }
 
 private:
     void ReadRecords(MemoryStream& s);
@@ -145,7 +145,7 @@ private:
     void WriteExtraFile(const std::string& name, const uint8_t* content, size_t size);
 
     const Platform& platform_;
-    std::vector<Bytes> loadImages_;
+    std::vector<TKVBitmap> loadImages_;
 };
 
 }  // namespace vz

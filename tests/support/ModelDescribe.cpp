@@ -1,5 +1,6 @@
 #include "ModelDescribe.h"
 
+#include "package/Sha1.h"
 #include "package/uZPF.h"
 
 namespace vz::test {
@@ -53,8 +54,15 @@ Json Frame(const TZunaFrame& f, bool layout) {
             variants.push_back(nullptr);
             continue;
         }
-        variants.push_back(
-            {{"first", {v.FirstX, v.FirstY}}, {"same_shape", v.SameShape}, {"shape", v.Shape}});
+        std::vector<uint32_t> pixels;
+        v.Image.ReadPixels(pixels);
+        variants.push_back({{"size", {v.Image.Width(), v.Image.Height()}},
+                            {"pixels", Sha1HexOfWords(pixels)},
+                            {"transparent", v.Image.Transparent},
+                            {"key", v.Image.TransparentColor},
+                            {"first", {v.FirstX, v.FirstY}},
+                            {"same_shape", v.SameShape},
+                            {"shape", v.Shape}});
     }
     Json out = {{"kind", f.Kind},
                 {"stored16", {f.Stored16[0], f.Stored16[1]}},
@@ -64,6 +72,7 @@ Json Frame(const TZunaFrame& f, bool layout) {
                 {"stored32", {f.Stored32[0], f.Stored32[1]}},
                 {"document", T(f.Document)},
                 {"other", f.OtherContent},
+                {"shared", f.SharedImage},
                 {"sounds", sounds},
                 {"variants", variants}};
     if (layout) {

@@ -1,6 +1,5 @@
 #include "ModelFixture.h"
 
-
 namespace vz::test {
 
 std::unique_ptr<TZPF> ModelPlatform::Load(const Bytes& compressed) const {
