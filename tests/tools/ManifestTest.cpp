@@ -395,6 +395,8 @@ TEST_F(ManifestFiles, IdenticalPicturesAreStoredOnce) {
 
 TEST_F(ManifestFiles, ProblemsNameTheEntryAndField) {
     Png("a.png", Disc());
+    File("empty.mid", "");
+    fs::create_directory(dir_ / "folder.wav");
     struct Case {
         const char* manifest;
         const char* problem;
@@ -444,6 +446,12 @@ TEST_F(ManifestFiles, ProblemsNameTheEntryAndField) {
          "controls[0] \"a\".caption: unknown field"},
         {R"({"sounds": [{"file": "a.png"}]})", "sounds[0].file: cannot tell the sound kind"},
         {R"({"variables": [{"name": "N"}]})", "variables[0] \"N\".type: missing"},
+        {R"({"sounds": [{"file": "empty.mid"}]})", "sounds[0].file: \"empty.mid\" is empty"},
+        {R"({"sounds": [{"file": "folder.wav"}]})", "\"folder.wav\": not a regular file"},
+        {R"({"sounds": [{"file": "/dev/zero", "kind": 100}]})", "not a regular file"},
+        {R"({"sounds": [{"file": "gone.mid"}]})", "cannot read \"gone.mid\": no such file"},
+        {R"({"forms": [{"name": "F", "background": "gone.gif"}]})",
+         "forms[0] \"F\".background: cannot read \"gone.gif\""},
         {R"([1, 2])", "expected an object, got a list"},
     };
     for (const auto& c : cases) {

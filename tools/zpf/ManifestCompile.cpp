@@ -192,12 +192,9 @@ void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage
             e.Fail("file", "cannot tell the sound kind from " + Quoted(*file) +
                                " (use .wav, .mid, .mp3, .mod, .it, .s3m, .xm or give \"kind\")");
         sound.kind = kind;
-        try {
-            sound.content = vz::ReadWholeFile(JoinPath(baseDir, *file));
-        } catch (const std::exception& ex) {
-            e.Fail("file", "cannot read " + Quoted(*file) + ": " + ex.what());
-            continue;
-        }
+        auto content = ReadManifestFile(e, "file", baseDir, *file);
+        if (!content) continue;
+        sound.content = std::move(*content);
         if (kind == 101 &&
             (sound.content.size() < 12 ||
              std::string(sound.content.begin(), sound.content.begin() + 4) != "RIFF" ||

@@ -218,6 +218,34 @@ std::optional<RgbaImage> ReadManifestPng(const Entry& entry, const char* key,
     }
 }
 
+std::optional<vz::Bytes> ReadManifestFile(const Entry& entry, const char* key,
+                                          const std::string& baseDir, const std::string& file) {
+    // Sizes are stored as int32; well below that a file is surely a mistake.
+    constexpr uintmax_t kMaxFileSize = uintmax_t(1) << 30;
+    std::string path = JoinPath(baseDir, file);
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        entry.Fail(key, "cannot read " + Quoted(file) + ": no such file");
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        entry.Fail(key, "cannot read " + Quoted(file) + ": not a regular file");
+        return std::nullopt;
+    }
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFileSize) {
+        entry.Fail(key, Quoted(file) + (size == 0 ? " is empty" : " is larger than 1 GiB"));
+        return std::nullopt;
+    }
+    try {
+        return vz::ReadWholeFile(path);
+    } catch (const std::exception& ex) {
+        entry.Fail(key, "cannot read " + Quoted(file) + ": " + ex.what());
+        return std::nullopt;
+    }
+}
+
 vz::Bytes EncodeBitmapFile(const RgbaImage& image) {
     const uint32_t rowBytes = (image.width * 3 + 3) & ~3u;
     const uint32_t pixelBytes = rowBytes * image.height;

@@ -128,11 +128,7 @@ void WritePicture(vz::MemoryStream& s, const Entry& e, const char* key,
             }
         } else if (ext == ".GIF" || ext == ".JPG" || ext == ".JPEG" || ext == ".BMP") {
             format = ext == ".GIF" ? '2' : ext == ".BMP" ? '3' : '4';
-            try {
-                data = vz::ReadWholeFile(JoinPath(baseDir, *file));
-            } catch (const std::exception& ex) {
-                e.Fail(key, "cannot read " + Quoted(*file) + ": " + ex.what());
-            }
+            data = ReadManifestFile(e, key, baseDir, *file).value_or(vz::Bytes{});
         } else {
             e.Fail(key, "a picture is a .png, .gif, .jpg or .bmp file");
         }
@@ -167,11 +163,7 @@ void WriteMovie(vz::MemoryStream& s, const Entry& control, const std::string& ba
     std::string name;
     if (auto file = control.Has("movie") ? control.MaybeText("movie", true) : std::nullopt) {
         name = std::filesystem::path(*file).filename().string();
-        try {
-            data = vz::ReadWholeFile(JoinPath(baseDir, *file));
-        } catch (const std::exception& ex) {
-            control.Fail("movie", "cannot read " + Quoted(*file) + ": " + ex.what());
-        }
+        data = ReadManifestFile(control, "movie", baseDir, *file).value_or(vz::Bytes{});
     }
     vz::WriteBlob(s, data);
     vz::WriteString(s, name);
