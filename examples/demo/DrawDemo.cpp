@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -51,18 +52,34 @@ const Rgb kSoilLight = Hex(0xb07a52);
 const Rgb kStar = Hex(0xffd64a);
 const Rgb kHeart = Hex(0xff5577);
 
+// A signed distance function (negative inside) and the box the shape lies in,
+// so filling it visits only the samples it can cover.
+struct Shape {
+    std::function<double(double, double)> f;
+    double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
+
+    Shape() = default;
+    template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, Shape>)
+        Shape(F fn, double ax0 = -1e9, double ay0 = -1e9, double ax1 = 1e9, double ay1 = 1e9)
+        : f(std::move(fn)), x0(ax0), y0(ay0), x1(ax1), y1(ay1) {}
+    double operator()(double x, double y) const { return f(x, y); }
+};
+
 // A frame under construction, at kSuper times the resolution, premultiplied.
 class Canvas {
 public:
     Canvas() : px_(size_t(kSize * kSuper) * kSize * kSuper * 4, 0.0) {}
 
-    using Sdf = std::function<double(double, double)>;
+    using Sdf = Shape;
     using Shade = std::function<Rgb(double, double)>;
 
     // Paints where sdf < grow, within the box, above clipY (canvas pixels).
     void Fill(const Sdf& sdf, const Shade& shade, double x0, double y0, double x1, double y1,
               double grow = 0.0, double opacity = 1.0) {
         const int n = kSize * kSuper;
+        x0 = std::max(x0, sdf.x0 - grow - 1), y0 = std::max(y0, sdf.y0 - grow - 1);
+        x1 = std::min(x1, sdf.x1 + grow + 1), y1 = std::min(y1, sdf.y1 + grow + 1);
         int sx0 = std::max(0, int(std::floor(x0 * kSuper)));
         int sy0 = std::max(0, int(std::floor(y0 * kSuper)));
         int sx1 = std::min(n, int(std::ceil(x1 * kSuper)));
@@ -122,12 +139,16 @@ private:
 
 Canvas::Sdf Ellipse(double cx, double cy, double rx, double ry, double angle = 0) {
     double c = std::cos(angle), s = std::sin(angle);
-    return [=](double x, double y) {
+    auto f = [=](double x, double y) {
         double dx = x - cx, dy = y - cy;
         double u = dx * c + dy * s, v = -dx * s + dy * c;
         double k = std::hypot(u / rx, v / ry);
         return (k - 1) * std::min(rx, ry);
     };
+    // The distance is scaled by the short radius, so a grown outline reaches
+    // further along the long axis than the radius itself.
+    double r = std::max(rx, ry) * (1 + 2.5 / std::min(rx, ry));
+    return Canvas::Sdf(f, cx - r, cy - r, cx + r, cy + r);
 }
 
 Canvas::Sdf Circle(double cx, double cy, double r) {
@@ -135,16 +156,18 @@ Canvas::Sdf Circle(double cx, double cy, double r) {
 }
 
 Canvas::Sdf Segment(double ax, double ay, double bx, double by, double r) {
-    return [=](double x, double y) {
+    auto f = [=](double x, double y) {
         double px = x - ax, py = y - ay, vx = bx - ax, vy = by - ay;
         double h = std::clamp((px * vx + py * vy) / std::max(1e-9, vx * vx + vy * vy), 0.0, 1.0);
         return std::hypot(px - vx * h, py - vy * h) - r;
     };
+    return Canvas::Sdf(f, std::min(ax, bx) - r, std::min(ay, by) - r, std::max(ax, bx) + r,
+                       std::max(ay, by) + r);
 }
 
 // A ring of radius R around (cx, cy), only where from..to (radians, y down).
 Canvas::Sdf Arc(double cx, double cy, double R, double thickness, double from, double to) {
-    return [=](double x, double y) {
+    auto f = [=](double x, double y) {
         double a = std::atan2(y - cy, x - cx);
         while (a < from) a += 2 * kPi;
         if (a > to) {
@@ -155,10 +178,14 @@ Canvas::Sdf Arc(double cx, double cy, double R, double thickness, double from, d
         }
         return std::abs(std::hypot(x - cx, y - cy) - R) - thickness;
     };
+    double r = R + thickness;
+    return Canvas::Sdf(f, cx - r, cy - r, cx + r, cy + r);
 }
 
 Canvas::Sdf Union(Canvas::Sdf a, Canvas::Sdf b) {
-    return [=](double x, double y) { return std::min(a(x, y), b(x, y)); };
+    return Canvas::Sdf([=](double x, double y) { return std::min(a(x, y), b(x, y)); },
+                       std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                       std::max(a.y1, b.y1));
 }
 
 // A heart of height about 1.1 s with its point at (cx, cy + s / 2).
