@@ -59,9 +59,12 @@ std::vector<std::string> TTemporaryFile::SplitList(const std::string& stored) {
 
 std::string TTemporaryFile::Folder() {
     std::string folder = settings_.ReadText("TemporaryFolder", "");
+    // The setting may have been written the Windows way.
+    for (char& c : folder)
+        if (c == '\\') c = '/';
     if (folder.empty() && platform_.folders) folder = platform_.folders->TempFolder();
     if (folder.empty()) throw std::runtime_error("no temporary folder");
-    if (folder.back() != '/' && folder.back() != '\\') folder.push_back('/');
+    if (folder.back() != '/') folder.push_back('/');
     return folder;
 }
 

@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+// EConvertError, raised by number texts that do not convert, lives with the
+// integer-text rule.
+#include "data/IntegerText.h"
+
 namespace vz {
 
 // A formula that does not compile: bad brackets, missing operands, unknown
@@ -17,12 +21,6 @@ public:
 // Invalid operation, division by zero or overflow while computing: raised
 // instead of letting an infinity or a not-a-number through.
 class EMathError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A number or integer text that does not convert.
-class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

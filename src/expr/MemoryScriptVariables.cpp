@@ -1,6 +1,6 @@
 #include "expr/MemoryScriptVariables.h"
 
-#include "expr/IntegerText.h"
+#include "data/IntegerText.h"
 
 namespace vz {
 
@@ -32,14 +32,14 @@ std::string MemoryScriptVariables::AsText(size_t index) const {
 int32_t MemoryScriptVariables::AsInteger(size_t index) const {
     const Variable& v = vars_.at(index);
     if (v.kind == kIntegerValue) return v.integer;
-    if (v.kind == kTextValue) return IntegerTextValue(v.text);
+    if (v.kind == kTextValue) return SafeStrToInt(v.text);
     return 0;
 }
 
 void MemoryScriptVariables::Assign(size_t index, const std::string& value) {
     Variable& v = vars_.at(index);
     if (v.kind == kIntegerValue) {
-        v.integer = IntegerTextValue(value);
+        v.integer = SafeStrToInt(value);
     } else if (v.kind == kTextValue) {
         v.text = value;
     }

@@ -51,14 +51,15 @@ inline void RequireOrdered(const EvalRecord& r) {
 void OpFactorial(EvalRecord& r) {
     r.result = exprmath::Factorial(Xd(r));
 }
+// An unassigned variable stays not-a-number, like any other sum with it.
 void OpIncrement(EvalRecord& r) {
     double* target = r.args[0];
-    *target = Store(static_cast<Extended>(*target) + 1);
+    if (!std::isnan(*target)) *target = Store(static_cast<Extended>(*target) + 1);
     r.result = *target;
 }
 void OpDecrement(EvalRecord& r) {
     double* target = r.args[0];
-    *target = Store(static_cast<Extended>(*target) - 1);
+    if (!std::isnan(*target)) *target = Store(static_cast<Extended>(*target) - 1);
     r.result = *target;
 }
 void OpPercent(EvalRecord& r) {
@@ -178,70 +179,87 @@ void FnRandG(EvalRecord& r) {
 }
 
 // One-argument functions of the form f(x) that keep a not-a-number as it is.
-template <Extended (*F)(Extended)>
+// The elementary functions come from the double-precision library, which is
+// accurate to within an ulp: its extended versions give nothing visible in a
+// stored double and cost several times more (their argument reduction alone
+// outweighs a whole formula).
+template <Extended (*F)(double)>
 void Unary(EvalRecord& r) {
-    r.result = std::isnan(Xd(r)) ? kNaN : Store(F(X(r)));
+    r.result = std::isnan(Xd(r)) ? kNaN : Store(F(Xd(r)));
 }
 
-Extended Exp(Extended x) {
+Extended Exp(double x) {
     return std::exp(x);
 }
-Extended Sqr(Extended x) {
-    return x * x;
+Extended Sqr(double x) {
+    return static_cast<Extended>(x) * x;
 }
-Extended Sqrt(Extended x) {
+Extended Sqrt(double x) {
     if (x < 0) exprmath::ThrowInvalid();
     return std::sqrt(x);
 }
-Extended Abs(Extended x) {
+Extended Abs(double x) {
     return std::fabs(x);
 }
-Extended Sin(Extended x) {
+Extended Sin(double x) {
     return std::sin(x);
 }
-Extended Cos(Extended x) {
+Extended Cos(double x) {
     return std::cos(x);
 }
-Extended Tan(Extended x) {
+Extended Tan(double x) {
     return std::tan(x);
 }
-Extended ArcSin(Extended x) {
+Extended ArcSin(double x) {
     if (x < -1 || x > 1) exprmath::ThrowInvalid();
     return std::asin(x);
 }
-Extended ArcCos(Extended x) {
+Extended ArcCos(double x) {
     if (x < -1 || x > 1) exprmath::ThrowInvalid();
     return std::acos(x);
 }
-Extended ArcTan(Extended x) {
+Extended ArcTan(double x) {
     return std::atan(x);
 }
-Extended Sinh(Extended x) {
+Extended Sinh(double x) {
     return std::sinh(x);
 }
-Extended Cosh(Extended x) {
+Extended Cosh(double x) {
     return std::cosh(x);
 }
-Extended Tanh(Extended x) {
+Extended Tanh(double x) {
     return std::tanh(x);
 }
-Extended ArcSinh(Extended x) {
+Extended ArcSinh(double x) {
     return std::asinh(x);
 }
-Extended ArcCosh(Extended x) {
+Extended ArcCosh(double x) {
     if (x < 1) exprmath::ThrowInvalid();
     return std::acosh(x);
 }
-Extended ArcTanh(Extended x) {
+Extended ArcTanh(double x) {
     if (x < -1 || x > 1) exprmath::ThrowInvalid();
     if (x == -1 || x == 1) exprmath::ThrowZeroDivide();
     return std::atanh(x);
 }
-Extended DegToRad(Extended x) {
+Extended DegToRad(double x) {
     return x * (kPiExtended / 180);
 }
-Extended RadToDeg(Extended x) {
+Extended RadToDeg(double x) {
     return x * (180 / kPiExtended);
+}
+// The logarithms with their domain: 0 divides by zero, below 0 is invalid.
+double Log(double x) {
+    if (x == 0) exprmath::ThrowZeroDivide();
+    if (x < 0) exprmath::ThrowInvalid();
+    return std::log(x);
+}
+Extended Ln(double x) {
+    return Log(x);
+}
+Extended Log10(double x) {
+    Log(x);  // the domain checks
+    return std::log10(x);
 }
 
 void FnIf(EvalRecord& r) {
@@ -253,20 +271,13 @@ void FnRound(EvalRecord& r) {
 void FnTrunc(EvalRecord& r) {
     r.result = static_cast<double>(exprmath::TruncToInt64(Xd(r)));
 }
-void FnLn(EvalRecord& r) {
-    r.result = std::isnan(Xd(r)) ? kNaN : Store(exprmath::CheckedLn(Xd(r)));
-}
-void FnLog10(EvalRecord& r) {
-    r.result =
-        std::isnan(Xd(r)) ? kNaN : Store(exprmath::CheckedLn(Xd(r)) / std::log(Extended{10}));
-}
 void FnLogN(EvalRecord& r) {
     if (AnyNaN(r)) {
         r.result = kNaN;
         return;
     }
-    Extended base = exprmath::CheckedLn(Xd(r));
-    Extended value = exprmath::CheckedLn(Yd(r));
+    Extended base = Log(Xd(r));
+    Extended value = Log(Yd(r));
     if (base == 0) {
         if (value == 0) exprmath::ThrowInvalid();
         exprmath::ThrowZeroDivide();
@@ -351,8 +362,8 @@ Vocabulary BuildVocabulary() {
     v.Function("abs", 1, &Unary<Abs>, "absolute value");
     v.Function("round", 1, &FnRound, "round to the nearest integer");
     v.Function("trunc", 1, &FnTrunc, "truncates a real number to an integer");
-    v.Function("ln", 1, &FnLn, "natural logarithm of x");
-    v.Function("log10", 1, &FnLog10, "logarithm base 10 of x");
+    v.Function("ln", 1, &Unary<Ln>, "natural logarithm of x");
+    v.Function("log10", 1, &Unary<Log10>, "logarithm base 10 of x");
     v.Function("logN", 2, &FnLogN, "logarithm base x of y");
     v.Function("power", 2, &OpPower, "power: x^y");
     v.Function("pow", 2, &OpPower, "power: x^y");

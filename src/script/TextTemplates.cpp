@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "expr/IntegerText.h"
+#include "data/IntegerText.h"
 #include "expr/ParseExpr.h"
 
 namespace vz {
@@ -105,7 +105,7 @@ int32_t ScriptTexts::EvaluateFormula(const std::string& text) const {
     try {
         TExpressionParser parser(EvalContext{sources_.uniform});
         int index = parser.StoreExpression(expanded);
-        return IntegerTextValue(parser.TextOf(index));
+        return SafeStrToInt(parser.TextOf(index));
     } catch (const std::exception&) {
         if (sources_.dialogs) {
             sources_.dialogs->ShowMessage(std::string(kFormulaErrorMessage) + "\r" + text);
@@ -159,7 +159,7 @@ std::string ScriptTexts::ValueRefText(const std::string& text) const {
 }
 
 int32_t ScriptTexts::ValueRefNumber(const std::string& text) const {
-    if (text.rfind("<%", 0) != 0) return IntegerTextValue(text);
+    if (text.rfind("<%", 0) != 0) return SafeStrToInt(text);
     size_t close = text.find("%>", 2);
     if (close == std::string::npos || !sources_.variables) return 0;
     auto index = sources_.variables->Find(Upper(text.substr(2, close - 2)));

@@ -47,6 +47,8 @@ TEST(TemporaryFile, NewNamesAreFreeAndFollowTheNamePattern) {
 
     RegistrySettings(env.platform).WriteText("TemporaryFolder", env.root / "own");
     EXPECT_EQ(manager.NewName("mid"), env.root / "own/0_9.mid");
+    RegistrySettings(env.platform).WriteText("TemporaryFolder", env.root / "own\\sub\\");
+    EXPECT_EQ(manager.NewName("mid"), env.root / "own/sub/0_9.mid");
 }
 
 TEST(TemporaryFile, AnUnluckyRandomSourceCannotHangNewName) {

@@ -256,9 +256,12 @@ TEST(Executable, TrailerFieldsAndTitleRule) {
     struct Case {
         std::string stored, expected;
     } cases[] = {
-        {"Zed", "Zed"},      {"  Zed ", "  Zed "},  // only a blank title is replaced; others stay
-                                                    // as stored
-        {"", "Screen Zuna"}, {"   ", "Screen Zuna"}, {" \t\r\n", "Screen Zuna"},
+        {"Zed", "Zed"},
+        {"  Zed ", "  Zed "},  // only a blank title is replaced; others stay
+                               // as stored
+        {"", "Screen Zuna"},
+        {"   ", "Screen Zuna"},
+        {" \t\r\n", "Screen Zuna"},
     };
     SimEnvironment env;
     for (const auto& c : cases) {

@@ -18,23 +18,6 @@ namespace zpf {
 
 namespace {
 
-// A fixed generator (splitmix64) so "random" gives the same numbers on every
-// machine for the same seed.
-class SeededUniform {
-public:
-    explicit SeededUniform(uint64_t seed) : state_(seed) {}
-    double operator()() {
-        uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1.0p-53;
-    }
-
-private:
-    uint64_t state_;
-};
-
 enum class Mode { Expr, Formula, Condition, Template };
 
 std::optional<Mode> ModeNamed(const std::string& name) {
@@ -181,9 +164,11 @@ int RunBatch(const std::function<double()>& uniform) {
             bad.error = std::string("bad request: ") + e.what();
             result = AnswerLine(id, Mode::Expr, bad);
         }
-        // One answer per line as soon as it is ready, so a tool can talk to
-        // the batch line by line through a pipe.
-        std::cout << result << '\n' << std::flush;
+        // Answers go out whenever no further request is already waiting, so a
+        // tool can talk to the batch line by line through a pipe while a file
+        // of requests is answered without a write per line.
+        std::cout << result << '\n';
+        if (std::cin.rdbuf()->in_avail() <= 0) std::cout.flush();
     }
     return kExitOk;
 }
@@ -259,8 +244,8 @@ int RunEval(const std::vector<std::string>& args) {
             return Usage("unknown argument '" + a + "'");
         }
     }
-    SeededUniform generator(seed);
-    std::function<double()> uniform = [&generator] { return generator(); };
+    vz::SplitMixRandom generator(seed);
+    std::function<double()> uniform = vz::UniformFrom(generator);
     if (batch) {
         if (mode) return Usage("--batch takes no formula");
         return RunBatch(uniform);

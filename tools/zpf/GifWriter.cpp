@@ -62,6 +62,12 @@ uint8_t Nearest(const std::vector<uint32_t>& palette, uint32_t rgb) {
     return uint8_t(best);
 }
 
+int AppendBytes(GifFileType* gif, const GifByteType* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + size);
+    return size;
+}
+
 void Check(int result, GifFileType* gif, const char* what) {
     if (result == GIF_ERROR) {
         const char* reason = GifErrorString(gif ? gif->Error : 0);
@@ -112,8 +118,8 @@ std::vector<uint32_t> BuildPalette(const std::vector<GifFrame>& frames, size_t m
     return palette;
 }
 
-void WriteAnimatedGif(const std::string& path, uint32_t width, uint32_t height,
-                      const std::vector<GifFrame>& frames, uint32_t plays) {
+std::vector<uint8_t> EncodeAnimatedGif(uint32_t width, uint32_t height,
+                                       const std::vector<GifFrame>& frames, uint32_t plays) {
     if (frames.empty()) throw EGifWriteError("the animation has no picture frames");
     if (width == 0 || height == 0 || width > 0xffff || height > 0xffff)
         throw EGifWriteError("unusable picture size");
@@ -126,12 +132,12 @@ void WriteAnimatedGif(const std::string& path, uint32_t width, uint32_t height,
         map->Colors[i] = {GifByteType(rgb >> 16), GifByteType(rgb >> 8), GifByteType(rgb)};
     }
 
+    std::vector<uint8_t> bytes;
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    GifFileType* gif = EGifOpen(&bytes, AppendBytes, &error);
     if (!gif) {
         GifFreeMapObject(map);
-        const char* reason = GifErrorString(error);
-        throw EGifWriteError("cannot create " + path + ": " + (reason ? reason : "error"));
+        throw EGifWriteError("out of memory");
     }
     struct Closer {
         GifFileType* gif;
@@ -188,8 +194,9 @@ void WriteAnimatedGif(const std::string& path, uint32_t width, uint32_t height,
     closer.gif = nullptr;
     if (EGifCloseFile(gif, &closeError) == GIF_ERROR) {
         const char* reason = GifErrorString(closeError);
-        throw EGifWriteError("cannot finish " + path + ": " + (reason ? reason : "error"));
+        throw EGifWriteError(std::string("cannot finish the GIF: ") + (reason ? reason : "error"));
     }
+    return bytes;
 }
 
 }  // namespace zpf

@@ -21,9 +21,10 @@ struct GifFrame {
     uint16_t delay = 0;     // hundredths of a second
 };
 
-// The number of times the animation plays; 0 plays forever.
-void WriteAnimatedGif(const std::string& path, uint32_t width, uint32_t height,
-                      const std::vector<GifFrame>& frames, uint32_t plays);
+// The GIF file's bytes. `plays` is the number of times the animation plays;
+// 0 plays forever.
+std::vector<uint8_t> EncodeAnimatedGif(uint32_t width, uint32_t height,
+                                       const std::vector<GifFrame>& frames, uint32_t plays);
 
 // Reduces the opaque colours of all frames to at most `maxColors` entries
 // (median cut, weighted by how often each colour occurs). Exposed for tests.

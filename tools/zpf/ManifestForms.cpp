@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ManifestEntry.h"
+#include "display/umyObject.h"
 
 namespace zpf {
 
@@ -36,7 +37,7 @@ const std::map<std::string, int64_t> kPositions = {
 
 const std::map<std::string, int64_t> kButtonModes = {{"normal", 0}, {"submit", 1}, {"reset", 2}};
 
-constexpr int32_t kButtonFace = int32_t(0x8000000F);
+constexpr int32_t kButtonFace = int32_t(vz::kColorBtnFace);
 
 // Colours of forms are Windows colours (0x00BBGGRR, or a system colour code
 // with the top bit set): "#rrggbb" is converted, an integer is kept as it is.
@@ -90,9 +91,10 @@ void WriteFont(vz::MemoryStream& s, const Entry& control) {
     if (!f.IsObject()) return;
     f.AllowOnly({"name", "color", "size", "bold", "underline", "italic", "strike", "charset",
                  "height"});
-    int32_t size = int32_t(f.Int("size", 9, 1, 1000));
-    vz::WriteString(s, f.Text("name", "Arial"));
-    vz::WriteInt32(s, FormColor(f, "color", 0));
+    // The defaults are those of a new control's font.
+    int32_t size = int32_t(f.Int("size", 8, 1, 1000));
+    vz::WriteString(s, f.Text("name", "MS Sans Serif"));
+    vz::WriteInt32(s, FormColor(f, "color", int32_t(vz::kColorWindowText)));
     vz::WriteInt32(s, size);
     vz::WriteByte(s, uint8_t((f.Bool("bold", false) ? 1 : 0) | (f.Bool("underline", false) ? 2 : 0) |
                              (f.Bool("italic", false) ? 4 : 0) | (f.Bool("strike", false) ? 8 : 0)));

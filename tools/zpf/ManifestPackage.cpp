@@ -1,14 +1,13 @@
 // From compiled manifest records to the package model and its bytes.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Manifest.h"
 #include "display/Bitmap32.h"
 #include "display/ShapeSpans.h"
-#include "display/WindowsBitmap.h"
 #include "display/kvBitmap.h"
 #include "expr/uZunaVariable.h"
-#include "package/Deflate.h"
 #include "package/PackageWriter.h"
 #include "package/uZPF.h"
 
@@ -30,13 +29,16 @@ vz::TZPFExeAction CallScript(int32_t scriptId) {
 
 bool AlphaLayout(int layout) { return layout == vz::kLayoutAlpha || layout == vz::kLayoutIds; }
 
-// The frame's picture; the package writer stores it in the layout's own form
-// (an alpha bitmap, or a compressed 24-bit bitmap file in the older layouts).
-vz::TKVBitmap FrameImage(const RgbaImage& image) {
+// The frame picture; the writer stores it as the layout wants (an alpha
+// bitmap, or a compressed bitmap file in the older layouts).
+vz::TKVBitmap FrameImage(const CompiledFrame& frame) {
+    const RgbaImage& image = frame.image;
     vz::TBitmap32 surface(int(image.width), int(image.height));
     std::copy(image.pixels.begin(), image.pixels.end(), surface.Bits());
     vz::TKVBitmap bitmap;
     bitmap.Assign(surface);
+    bitmap.Transparent = frame.transparent;
+    bitmap.TransparentColor = vz::Color32(frame.storedColor);
     bitmap.Pack();
     return bitmap;
 }
@@ -117,11 +119,12 @@ vz::TZunaFrame MakeFrame(const CompiledFrame& f, int layout, ImageTable& images)
     if (shared >= 0 && shared <= 0xffff) {
         frame.SharedImage = shared;
     } else {
-        frame.Variants[vz::kVariantNormal].Image = FrameImage(f.image);
         images.Add(f.image);
     }
-    frame.Variants[vz::kVariantNormal].Made = true;
-    if (AlphaLayout(layout)) frame.Variants[vz::kVariantNormal].Shape = ShapeOf(f);
+    vz::TZunaFrameVariant& normal = frame.Variants[vz::kVariantNormal];
+    normal.Image = FrameImage(f);
+    normal.Made = true;
+    if (AlphaLayout(layout)) normal.Shape = ShapeOf(f);
     return frame;
 }
 
@@ -187,7 +190,23 @@ void FillPackage(const CompiledPackage& c, int layout, vz::TZPF& zpf) {
                 animation.SlotActions.push_back(id >= 0 ? CallScript(id) : none);
             }
         }
-        for (const auto& f : a.frames) animation.Frames.push_back(MakeFrame(f, layout, images));
+        // A frame whose shape repeats the nearest earlier shape stores none:
+        // the loader computes it and marks it the same, so playback keeps the
+        // window region. The loader compares only when the frame before has
+        // an opaque pixel (a document frame or a fully clear one has none).
+        std::optional<vz::Bytes> lastShape;
+        for (const auto& f : a.frames) {
+            animation.Frames.push_back(MakeFrame(f, layout, images));
+            vz::Bytes& shape = animation.Frames.back().Variants[vz::kVariantNormal].Shape;
+            if (f.kind != kFrameImage || (f.transparent && shape.empty())) {
+                lastShape.reset();
+            } else if (!shape.empty()) {
+                if (lastShape && *lastShape == shape)
+                    shape.clear();
+                else
+                    lastShape = shape;
+            }
+        }
         zpf.Animations.push_back(std::move(animation));
     }
     for (const auto& m : c.menus) {

@@ -11,7 +11,11 @@ SimPlatform::SimPlatform(const SimOptions& options)
       audio_(clock_),
       http_(clock_),
       instances_(hub_, clock_),
-      system_(desktop_) {
+      system_(desktop_),
+      application_(desktop_),
+      settings_(options.settingsFile.empty()
+                    ? std::make_unique<SimSettingsStore>()
+                    : std::make_unique<SimSettingsStore>(options.settingsFile)) {
     desktop_.SetTrace(&trace_);
     input_.SetTrace(&trace_);
     shell_.SetTrace(&trace_);
@@ -26,6 +30,7 @@ SimPlatform::SimPlatform(const SimOptions& options)
 
     platform_.folders = &folders_;
     platform_.dialogs = &dialogs_;
+    platform_.settings = settings_.get();
     platform_.application = &application_;
     platform_.windows = &desktop_;
     platform_.desktop = &desktop_;

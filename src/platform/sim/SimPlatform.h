@@ -2,7 +2,19 @@
 // The whole simulated desktop in one object: owns every sim backend object
 // and hands out a Platform that points at them. Effects go to one trace.
 //
-//   SimPlatform sim({.root = dir, .seed = 42});
+//   SimOptions options;
+//   options.root = dir;
+//   options.seed = 42;
+//   SimPlatform sim(options);
+//
+// Events the simulated desktop itself writes to the trace (the core adds its
+// own): window effects with "win" (see SimWindow.h), shell {target, params},
+// startup_entry {name, program}, wave_play {bytes, ms, loop}, wave_stop,
+// wave_refused {bytes}, http {url, version, proxy, headers}, http_done {url,
+// status, error}, post {title, code, param, delivered}, popup {x, y, items,
+// chosen}, tray {visible, hint}, message {text, caption}, input {kind, ...},
+// app_title {text}, app_minimize, app_restore, window_activate {title},
+// window_restore {title}, desktop_redraw.
 //   Platform& p = sim.Get();            // give this to the core
 //   sim.Desktop().Press({10, 10}, MouseButton::Left);
 //   sim.Clock().AdvanceTo(1000);
@@ -21,6 +33,7 @@
 #include "platform/sim/SimMenus.h"
 #include "platform/sim/SimPainter.h"
 #include "platform/sim/SimScheduler.h"
+#include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/TraceWriter.h"
@@ -28,13 +41,15 @@
 namespace vz::sim {
 
 struct SimOptions {
-    std::string root;        // holds "tmp" and "documents"
-    std::string executable;  // what IFolders::ExecutablePath answers
-    uint64_t seed = 0;       // the random generator's seed
+    std::string root;          // holds "tmp" and "documents"
+    std::string executable;    // what IFolders::ExecutablePath answers
+    uint64_t seed = 0;         // the random generator's seed
+    std::string settingsFile;  // empty: settings kept in memory
 };
 
 class SimPlatform {
 public:
+    // Throws ESettingsError when options.settingsFile exists but is unreadable.
     explicit SimPlatform(const SimOptions& options = {});
     ~SimPlatform();
     SimPlatform(const SimPlatform&) = delete;
@@ -59,8 +74,9 @@ public:
     SimSystemInfo& System() { return system_; }
     SimApplication& Application() { return application_; }
 
-    // Puts the settings store into the Platform (it is not owned here).
-    void SetSettings(class ISettingsStore* store) { platform_.settings = store; }
+    SimSettingsStore& Settings() { return *settings_; }
+    // Puts another settings store into the Platform (not owned here).
+    void SetSettings(ISettingsStore* store) { platform_.settings = store; }
 
 private:
     SimScheduler clock_;
@@ -79,6 +95,7 @@ private:
     SimInstanceChannel instances_;
     SimSystemInfo system_;
     SimApplication application_;
+    std::unique_ptr<SimSettingsStore> settings_;
     Platform platform_;
 };
 

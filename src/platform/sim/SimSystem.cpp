@@ -1,6 +1,7 @@
 #include "platform/sim/SimSystem.h"
 
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimWindow.h"
 
 namespace vz::sim {
 
@@ -17,6 +18,8 @@ void SimApplication::Minimize() {
     if (minimized_) return;
     minimized_ = true;
     if (trace_) trace_->Emit("app_minimize");
+    for (const DesktopWindow& w : desktop_.Windows())
+        if (SimWindow* own = desktop_.OwnWindow(w.id); own && own->IsVisible()) own->Minimize();
     if (handler_) handler_(true);
 }
 
@@ -24,6 +27,8 @@ void SimApplication::Restore() {
     if (!minimized_) return;
     minimized_ = false;
     if (trace_) trace_->Emit("app_restore");
+    for (const DesktopWindow& w : desktop_.Windows())
+        if (SimWindow* own = desktop_.OwnWindow(w.id); own && own->IsMinimized()) own->Restore();
     if (handler_) handler_(false);
 }
 

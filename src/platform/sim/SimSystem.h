@@ -28,9 +28,12 @@ private:
     ProxySetting proxy_;
 };
 
-// Traced as app_title {text}, app_minimize, app_restore.
+// Minimising the application minimises every visible window of the player
+// and restoring brings them back. Traced as app_title {text}, app_minimize,
+// app_restore.
 class SimApplication : public IApplication {
 public:
+    explicit SimApplication(SimDesktop& desktop) : desktop_(desktop) {}
     void SetTrace(TraceWriter* trace) { trace_ = trace; }
     void SetTitle(const std::string& title) override;
     std::string Title() const override { return title_; }
@@ -42,6 +45,7 @@ public:
     }
 
 private:
+    SimDesktop& desktop_;
     TraceWriter* trace_ = nullptr;
     std::string title_;
     bool minimized_ = false;

@@ -50,6 +50,7 @@ std::string TraceWriter::Line(int64_t t, const std::string& ev, const TraceField
 }
 
 void TraceWriter::Emit(const std::string& ev, const TraceFields& fields) {
+    if (muted_.count(ev)) return;
     std::string line = Line(now_(), ev, fields);
     if (out_) *out_ << line << '\n' << std::flush;
     if (keep_) lines_.push_back(line);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // Whether lines are kept in memory (for tests; off by default).
     void KeepLines(bool keep) { keep_ = keep; }
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Leaves events of this name out (for example "paint" in a short trace).
+    void Mute(const std::string& ev) { muted_.insert(ev); }
+    void Unmute(const std::string& ev) { muted_.erase(ev); }
 
     // fields: an object (or null); its keys follow "t" and "ev".
     void Emit(const std::string& ev, const TraceFields& fields = nullptr);
@@ -40,6 +44,7 @@ private:
     std::ostream* out_ = nullptr;
     bool keep_ = false;
     std::vector<std::string> lines_;
+    std::set<std::string> muted_;
 };
 
 }  // namespace vz::sim

@@ -1,0 +1,88 @@
+#pragma once
+// The frame player: plays the package's current animation on the frame clock
+// (a threaded timer whose interval is each frame's duration), hands each image
+// frame's window shape and pixels to the character window, plays the frame
+// sounds by their play modes, opens document frames, counts passes against
+// the repeat count and reports finished frames, passes and animations.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "display/Bitmap32.h"
+#include "package/uZPF.h"
+#include "platform/Geometry.h"
+#include "platform/Timers.h"
+
+namespace vz {
+
+// One frame variant made ready to show: its pixels and its window shape.
+struct PreparedFrame {
+    TBitmap32 pixels;
+    std::vector<Span> spans;  // empty: no shape of its own
+    bool transparent = false;
+    bool sameShape = false;
+    int32_t firstX = -1;  // first opaque pixel, -1 when none
+    int32_t firstY = -1;
+};
+
+// Decodes a frame's stored image for a variant (mirroring or flipping the
+// normal image as needed) and its shape: the stored spans when there are any,
+// otherwise computed from the picture when it is transparent.
+PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant);
+
+class TFramePlayer {
+public:
+    explicit TFramePlayer(ITimers& timers);
+    ~TFramePlayer();
+    TFramePlayer(const TFramePlayer&) = delete;
+    TFramePlayer& operator=(const TFramePlayer&) = delete;
+
+    // The package whose current animation (TZPF::CurrentAnimation) plays.
+    void SetPackage(TZPF* zpf);
+
+    // Hooks, set by the character window.
+    std::function<void(const TZunaFrame& frame)> OnFrameDone;
+    std::function<void(uint16_t kind)> OnPassEnd;
+    std::function<void(uint16_t kind)> OnAnimationEnd;
+    // No value: the window becomes its full rectangle again.
+    std::function<void(const Region& region)> OnSetRegion;
+    // The frame's pixels go on the window's surface.
+    std::function<void(int32_t frameIndex, size_t variant, const PreparedFrame& frame)> OnDrawFrame;
+    std::function<void(const std::string& document)> OnOpenDocument;
+    std::function<void(const TZunaSound& reference)> OnPlaySound;
+    std::function<void()> OnStopSounds;
+    // A step failed and the animation stopped.
+    std::function<void(const std::string& what)> OnStepError;
+
+    void StartAnimation();
+    void StopAnimation();
+    // The clock's handler; also called directly (start, GoToFrame).
+    void StepFrame();
+    void ShowFrame(int32_t frameIndex, size_t variant);
+    // Whether the frame clock runs (an animation is playing).
+    bool Running() const;
+
+    int32_t FramePosition = -1;  // the next frame to show; -1 when stopped
+    uint16_t Passes = 0;
+    bool RegionApplied = false;
+    bool Muted = false;
+
+    // The prepared frame of the current animation (cached while it plays).
+    const PreparedFrame& Prepared(int32_t frameIndex, size_t variant);
+
+private:
+    TZunaEvent* Current();
+    void StepOnce();
+
+    ITimers& timers_;
+    TZPF* zpf_ = nullptr;
+    std::unique_ptr<IThreadedTimer> clock_;
+    int32_t cachedAnimation_ = -1;
+    std::unordered_map<int64_t, PreparedFrame> cache_;
+    size_t cacheBytes_ = 0;
+    PreparedFrame scratch_;
+};
+
+}  // namespace vz

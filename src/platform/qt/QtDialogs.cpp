@@ -1,0 +1,128 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+#include "platform/qt/QtText.h"
+
+namespace vz::qt {
+
+MessageResult QtDialogs::ShowMessage(const std::string& text, MessageKind kind,
+                                     MessageButtons buttons, const std::string& caption) {
+    QMessageBox box;
+    box.setText(FromCp1252(text));
+    box.setWindowTitle(FromCp1252(caption.empty() ? defaultCaption_ : caption));
+    switch (kind) {
+        case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
+        case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
+        case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MessageButtons::OkCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            break;
+        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+    }
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (box.exec()) {
+        case QMessageBox::Ok: return MessageResult::Ok;
+        case QMessageBox::Yes: return MessageResult::Yes;
+        case QMessageBox::No: return MessageResult::No;
+        default: break;
+    }
+    // Closing the box without a button counts as its "no" answer.
+    return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+}
+
+QImage ToQImage(const Image& image) {
+    if (image.IsEmpty()) return {};
+    QImage view(reinterpret_cast<const uchar*>(image.Pixels().data()), image.Width(),
+                image.Height(), image.Width() * 4, QImage::Format_ARGB32);
+    return view.copy();
+}
+
+void FillQMenu(QMenu& menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        if (!item.visible) continue;
+        if (item.IsSeparator()) {
+            menu.addSeparator();
+            continue;
+        }
+        // "&" is the mnemonic mark on both platforms; captions keep it as written.
+        QString caption = FromCp1252(item.caption);
+        if (!item.children.empty()) {
+            QMenu* sub = menu.addMenu(caption);
+            sub->setEnabled(item.enabled);
+            if (item.image) sub->setIcon(QIcon(QPixmap::fromImage(ToQImage(*item.image))));
+            FillQMenu(*sub, item.children);
+            continue;
+        }
+        QAction* action = menu.addAction(caption);
+        action->setData(item.id);
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (item.image) action->setIcon(QIcon(QPixmap::fromImage(ToQImage(*item.image))));
+    }
+}
+
+int32_t QtMenus::PopupMenu(const MenuModel& model, Point at) {
+    QMenu menu;
+    FillQMenu(menu, model.items);
+    QAction* chosen = menu.exec(QPoint(at.x, at.y));
+    return chosen ? chosen->data().toInt() : -1;
+}
+
+namespace {
+
+class QtTrayIcon : public ITrayIcon {
+public:
+    QtTrayIcon() {
+        tray_.setContextMenu(&menu_);
+        // The menu is rebuilt each time it opens, so it shows the model's
+        // current captions and check marks.
+        QObject::connect(&menu_, &QMenu::aboutToShow, [this] {
+            menu_.clear();
+            if (model_) FillQMenu(menu_, model_->items);
+        });
+        QObject::connect(&menu_, &QMenu::triggered, [this](QAction* action) {
+            if (onChosen_) onChosen_(action->data().toInt());
+        });
+    }
+    void SetIcon(const Image& icon) override {
+        tray_.setIcon(QIcon(QPixmap::fromImage(ToQImage(icon))));
+    }
+    void SetHint(const std::string& hint) override { tray_.setToolTip(FromCp1252(hint)); }
+    void SetMenu(const MenuModel* menu, std::function<void(int32_t)> onChosen) override {
+        model_ = menu;
+        onChosen_ = std::move(onChosen);
+    }
+    void Show() override { tray_.show(); }
+    void Hide() override { tray_.hide(); }
+    bool IsVisible() const override { return tray_.isVisible(); }
+
+private:
+    QMenu menu_;
+    QSystemTrayIcon tray_;
+    const MenuModel* model_ = nullptr;
+    std::function<void(int32_t)> onChosen_;
+};
+
+}  // namespace
+
+std::unique_ptr<ITrayIcon> QtMenus::CreateTrayIcon() {
+    return std::make_unique<QtTrayIcon>();
+}
+
+}  // namespace vz::qt

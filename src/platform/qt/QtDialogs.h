@@ -1,0 +1,37 @@
+#pragma once
+// Message boxes and the menus of the real desktop: QMessageBox, QMenu and
+// QSystemTrayIcon, with texts converted from the package code page.
+#include <QImage>
+#include <QString>
+
+#include "platform/Dialogs.h"
+#include "platform/Menus.h"
+
+class QMenu;
+
+namespace vz::qt {
+
+class QtDialogs : public IDialogs {
+public:
+    // The caption a message box takes when none is given (the application title).
+    void SetDefaultCaption(const std::string& caption) { defaultCaption_ = caption; }
+    MessageResult ShowMessage(const std::string& text, MessageKind kind, MessageButtons buttons,
+                              const std::string& caption) override;
+
+private:
+    std::string defaultCaption_;
+};
+
+// Copies an Image into a QImage (the Image may go away afterwards).
+QImage ToQImage(const Image& image);
+
+// Fills menu from a model; chosen actions carry the item's id as data.
+void FillQMenu(QMenu& menu, const std::vector<MenuItem>& items);
+
+class QtMenus : public IMenus {
+public:
+    int32_t PopupMenu(const MenuModel& menu, Point at) override;
+    std::unique_ptr<ITrayIcon> CreateTrayIcon() override;
+};
+
+}  // namespace vz::qt

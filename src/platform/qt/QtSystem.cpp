@@ -1,0 +1,140 @@
+#include "platform/qt/QtSystem.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <cstdlib>
+
+#include "platform/Window.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/QtX11.h"
+
+#include <X11/Xlib.h>
+
+namespace vz::qt {
+
+QtApplication::QtApplication() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+void QtApplication::SetTitle(const std::string& title) {
+    title_ = title;
+    QGuiApplication::setApplicationDisplayName(FromCp1252(title));
+}
+
+void QtApplication::Minimize() {
+    changing_ = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->showMinimized();
+    changing_ = false;
+    Report(true);
+}
+
+void QtApplication::Restore() {
+    changing_ = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isMinimized()) w->showNormal();
+    changing_ = false;
+    Report(false);
+}
+
+void QtApplication::Report(bool minimized) {
+    if (minimized == minimized_) return;
+    minimized_ = minimized;
+    if (handler_) handler_(minimized);
+}
+
+bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && !changing_) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isWindow()) {
+            // The user minimised or restored one of our windows from the
+            // desktop: the application follows the window.
+            Report(w->isMinimized());
+        }
+    }
+    return false;
+}
+
+std::string QtFolders::TempFolder() {
+    QString path = QDir::tempPath();
+    QDir().mkpath(path);
+    return ToCp1252(QDir::toNativeSeparators(path));
+}
+
+std::string QtFolders::DocumentsFolder() {
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty()) path = QDir::homePath();
+    return ToCp1252(path);
+}
+
+std::string QtFolders::ExecutablePath() {
+    QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty()) path = QFile::symLinkTarget("/proc/self/exe");
+    return ToCp1252(path);
+}
+
+bool QtSystemInfo::InternetConnected() {
+    // Any interface besides loopback that the kernel reports up.
+    QDir net("/sys/class/net");
+    for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name == "lo") continue;
+        QFile state(net.filePath(name + "/operstate"));
+        if (state.open(QIODevice::ReadOnly) && state.readAll().trimmed() == "up") return true;
+    }
+    return false;
+}
+
+ProxySetting ParseProxyAddress(const std::string& address) {
+    std::string s = address;
+    size_t scheme = s.find("://");
+    if (scheme != std::string::npos) s = s.substr(scheme + 3);
+    size_t slash = s.find('/');
+    if (slash != std::string::npos) s.resize(slash);
+    size_t at = s.rfind('@');
+    if (at != std::string::npos) s = s.substr(at + 1);
+    ProxySetting out;
+    size_t colon = s.rfind(':');
+    if (colon != std::string::npos && s.find(']', colon) == std::string::npos) {
+        out.host = s.substr(0, colon);
+        out.port = s.substr(colon + 1);
+    } else {
+        out.host = s;
+    }
+    return out;
+}
+
+ProxySetting QtSystemInfo::Proxy() {
+    for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return ParseProxyAddress(value);
+    }
+    return {};
+}
+
+uint8_t QtSystemInfo::MouseButtonsHeld() {
+    auto* d = static_cast<Display*>(x11::DisplayHandle());
+    uint8_t held = 0;
+    if (d) {
+        ::Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(d, x11::Root(), &root, &child, &rx, &ry, &wx, &wy, &mask)) {
+            if (mask & Button1Mask) held |= kLeftHeld;
+            if (mask & Button2Mask) held |= kMiddleHeld;
+            if (mask & Button3Mask) held |= kRightHeld;
+        }
+        return held;
+    }
+    Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    if (b & Qt::LeftButton) held |= kLeftHeld;
+    if (b & Qt::RightButton) held |= kRightHeld;
+    if (b & Qt::MiddleButton) held |= kMiddleHeld;
+    return held;
+}
+
+}  // namespace vz::qt

@@ -1,0 +1,227 @@
+#include "platform/qt/QtWindow.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/qt/QtKeys.h"
+#include "platform/qt/QtText.h"
+#include "platform/qt/QtX11.h"
+
+namespace vz::qt {
+
+class SurfaceWidget : public QWidget {
+public:
+    SurfaceWidget(Image& surface, const Region& region)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+          surface_(surface),
+          region_(region) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    IWindowHandler* handler = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (surface_.IsEmpty()) return;
+        // Image pixels are 0xAARRGGBB words, exactly QImage's ARGB32.
+        QImage view(reinterpret_cast<const uchar*>(surface_.Pixels().data()), surface_.Width(),
+                    surface_.Height(), surface_.Width() * 4, QImage::Format_ARGB32);
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, view);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        // The X shape already keeps presses outside the region away; this
+        // covers servers without the shape extension.
+        if (!region_.Contains(Local(e))) {
+            e->ignore();
+            return;
+        }
+        if (handler) handler->OnMousePress(Convert(e));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (handler) handler->OnMouseRelease(Convert(e));
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (handler) handler->OnMouseMove(Convert(e));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!region_.Contains(Local(e))) return;
+        if (handler) handler->OnDoubleClick(Convert(e));
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        int32_t vk = VirtualKeyFromQt(e->key());
+        if (vk && handler) handler->OnKeyDown(vk);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        int32_t vk = VirtualKeyFromQt(e->key());
+        if (vk && !e->isAutoRepeat() && handler) handler->OnKeyUp(vk);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && handler)
+            handler->OnActivate();
+        QWidget::changeEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();  // the owner decides
+        if (handler) handler->OnCloseRequest();
+    }
+
+private:
+    static Point Local(QMouseEvent* e) {
+        QPoint p = e->position().toPoint();
+        return {p.x(), p.y()};
+    }
+    static MouseEvent Convert(QMouseEvent* e) {
+        MouseEvent m;
+        switch (e->button()) {
+            case Qt::LeftButton: m.button = MouseButton::Left; break;
+            case Qt::RightButton: m.button = MouseButton::Right; break;
+            case Qt::MiddleButton: m.button = MouseButton::Middle; break;
+            default: m.button = MouseButton::None; break;
+        }
+        Qt::MouseButtons held = e->buttons();
+        if (held & Qt::LeftButton) m.held |= kLeftHeld;
+        if (held & Qt::RightButton) m.held |= kRightHeld;
+        if (held & Qt::MiddleButton) m.held |= kMiddleHeld;
+        m.local = Local(e);
+        QPoint g = e->globalPosition().toPoint();
+        m.screen = {g.x(), g.y()};
+        return m;
+    }
+    Image& surface_;
+    const Region& region_;
+};
+
+QtWindow::QtWindow(const WindowOptions& options)
+    : widget_(new SurfaceWidget(surface_, region_)),
+      stayOnTop_(options.stayOnTop),
+      taskbarButton_(options.taskbarButton) {
+    widget_->setWindowTitle(FromCp1252(options.name));
+    widget_->resize(1, 1);  // Qt has no empty windows; Bounds still reports 0 x 0
+    widget_->winId();       // the X window exists from now on: a stable Id and a shape target
+    ApplyStates(false);
+}
+
+QtWindow::~QtWindow() {
+    widget_->handler = nullptr;
+    widget_->hide();
+    widget_->deleteLater();
+}
+
+WindowId QtWindow::Id() const {
+    return WindowId(widget_->winId());
+}
+
+void QtWindow::SetHandler(IWindowHandler* handler) {
+    widget_->handler = handler;
+}
+
+void QtWindow::SetTitle(const std::string& title) {
+    widget_->setWindowTitle(FromCp1252(title));
+}
+
+Rect QtWindow::Bounds() const {
+    QPoint p = widget_->pos();
+    return Rect{p.x(), p.y(), p.x() + surface_.Width(), p.y() + surface_.Height()};
+}
+
+void QtWindow::Move(int32_t left, int32_t top) {
+    widget_->move(left, top);
+}
+
+void QtWindow::Resize(int32_t width, int32_t height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == surface_.Width() && height == surface_.Height()) return;
+    surface_.Resize(width, height);
+    widget_->resize(std::max(width, 1), std::max(height, 1));
+}
+
+void QtWindow::Show() {
+    if (!widget_->isVisible()) ApplyStates(false);  // read by the window manager when it maps
+    widget_->show();
+}
+
+void QtWindow::Hide() {
+    widget_->hide();
+}
+
+bool QtWindow::IsVisible() const {
+    return widget_->isVisible();
+}
+
+void QtWindow::Minimize() {
+    widget_->showMinimized();
+}
+
+void QtWindow::Restore() {
+    widget_->showNormal();
+}
+
+bool QtWindow::IsMinimized() const {
+    return widget_->isMinimized();
+}
+
+void QtWindow::SetStayOnTop(bool on) {
+    if (on == stayOnTop_) return;
+    stayOnTop_ = on;
+    x11::SetNetWmState(x11::XWindow(Id()), "_NET_WM_STATE_ABOVE", on, widget_->isVisible());
+}
+
+void QtWindow::SetTaskbarButton(bool on) {
+    if (on == taskbarButton_) return;
+    taskbarButton_ = on;
+    bool mapped = widget_->isVisible();
+    x11::SetNetWmState(x11::XWindow(Id()), "_NET_WM_STATE_SKIP_TASKBAR", !on, mapped);
+    x11::SetNetWmState(x11::XWindow(Id()), "_NET_WM_STATE_SKIP_PAGER", !on, mapped);
+}
+
+void QtWindow::ApplyStates(bool mapped) {
+    x11::XWindow w = x11::XWindow(Id());
+    x11::SetNetWmState(w, "_NET_WM_STATE_ABOVE", stayOnTop_, mapped);
+    x11::SetNetWmState(w, "_NET_WM_STATE_SKIP_TASKBAR", !taskbarButton_, mapped);
+    x11::SetNetWmState(w, "_NET_WM_STATE_SKIP_PAGER", !taskbarButton_, mapped);
+}
+
+void QtWindow::BringToFront() {
+    widget_->raise();
+    widget_->activateWindow();
+    if (widget_->isVisible()) x11::RequestActivate(x11::XWindow(Id()));
+}
+
+void QtWindow::SendToBack() {
+    widget_->lower();
+}
+
+void QtWindow::SetRegion(const Region& region) {
+    if (region == region_) return;  // reshaping costs a server round of work: only on change
+    region_ = region;
+    ApplyShape();
+}
+
+void QtWindow::ApplyShape() {
+    if (!x11::Available()) return;
+    ++shapeChanges_;
+    if (region_.IsFull())
+        x11::ClearShape(x11::XWindow(Id()));
+    else
+        x11::SetShape(x11::XWindow(Id()), region_.Spans());
+}
+
+void QtWindow::SetCursorShape(CursorShape shape) {
+    widget_->setCursor(shape == CursorShape::HandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void QtWindow::Repaint() {
+    widget_->update();
+}
+
+}  // namespace vz::qt

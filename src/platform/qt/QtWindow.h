@@ -1,0 +1,65 @@
+#pragma once
+// A top-level window of the player on X11: a frameless Qt widget that paints
+// its Image surface, cut to its Region with XShape. Stay-on-top and the
+// taskbar button are EWMH states, so changing them never recreates the
+// window (Qt's own flags would).
+#include <memory>
+
+#include "platform/Window.h"
+
+namespace vz::qt {
+
+class SurfaceWidget;
+
+class QtWindow : public IWindow {
+public:
+    explicit QtWindow(const WindowOptions& options);
+    ~QtWindow() override;
+
+    WindowId Id() const override;
+    void SetHandler(IWindowHandler* handler) override;
+    void SetTitle(const std::string& title) override;
+    Rect Bounds() const override;
+    void Move(int32_t left, int32_t top) override;
+    void Resize(int32_t width, int32_t height) override;
+    void Show() override;
+    void Hide() override;
+    bool IsVisible() const override;
+    void Minimize() override;
+    void Restore() override;
+    bool IsMinimized() const override;
+    void SetStayOnTop(bool on) override;
+    bool StaysOnTop() const override { return stayOnTop_; }
+    void SetTaskbarButton(bool on) override;
+    void BringToFront() override;
+    void SendToBack() override;
+    void SetRegion(const Region& region) override;
+    const Region& GetRegion() const override { return region_; }
+    void SetCursorShape(CursorShape shape) override;
+    Image& Surface() override { return surface_; }
+    void Repaint() override;
+
+    // How many times the X shape was actually changed (tests and benchmarks
+    // check that an unchanged shape costs nothing).
+    uint64_t ShapeChanges() const { return shapeChanges_; }
+
+private:
+    void ApplyShape();
+    void ApplyStates(bool mapped);
+
+    SurfaceWidget* widget_;  // deleted later: it may be inside its own event handler
+    Image surface_;
+    Region region_ = Region::Full();
+    bool stayOnTop_ = false;
+    bool taskbarButton_ = false;
+    uint64_t shapeChanges_ = 0;
+};
+
+class QtWindowFactory : public IWindowFactory {
+public:
+    std::unique_ptr<IWindow> CreateWindow(const WindowOptions& options) override {
+        return std::make_unique<QtWindow>(options);
+    }
+};
+
+}  // namespace vz::qt

@@ -1,0 +1,48 @@
+#pragma once
+// Thin access to the X server under Qt: atoms, window properties and the
+// EWMH requests the player needs. Every call does nothing (or answers empty)
+// when Qt does not run on X11, so the backend degrades instead of crashing.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace vz::qt::x11 {
+
+using XWindow = unsigned long;
+
+bool Available();
+void* DisplayHandle();  // Display*, for the few files that call Xlib directly
+XWindow Root();
+unsigned long AtomOf(const char* name);
+void Flush();
+
+std::vector<unsigned long> CardinalProperty(XWindow w, const char* property);
+std::vector<unsigned long> WindowProperty(XWindow w, const char* property);
+std::vector<unsigned long> AtomProperty(XWindow w, const char* property);
+// _NET_WM_NAME (UTF-8), else WM_NAME; empty when neither is set.
+std::string Utf8Title(XWindow w);
+
+// EWMH state change: a client message to the root when the window is mapped,
+// otherwise the property itself, merged with what is there (the window
+// manager reads it when the window maps).
+void SetNetWmState(XWindow w, const char* state, bool on, bool mapped);
+// Asks the window manager to activate (and de-iconify) a window.
+void RequestActivate(XWindow w);
+// The rectangle of a client window on the screen, frame included.
+struct Box {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+std::optional<Box> OuterRect(XWindow w);
+bool WindowViewable(XWindow w);
+
+// The window's bounding (and so input) shape: the union of spans, or none
+// at all for an empty list; ClearShape gives back the whole rectangle.
+void SetShape(XWindow w, const std::vector<Span>& spans);
+void ClearShape(XWindow w);
+// The rectangles of the window's bounding shape as the server has it.
+std::vector<Box> ShapeRectangles(XWindow w);
+
+}  // namespace vz::qt::x11

@@ -1,0 +1,72 @@
+#include "script/ActionTable.h"
+
+#include "data/IntegerText.h"
+
+namespace vz {
+
+namespace {
+
+const ZunaValue kEmpty;
+
+}  // namespace
+
+const ZunaValue& ActionSlots::Value(int n) const {
+    return n >= 1 && n <= 5 ? values[size_t(n - 1)] : kEmpty;
+}
+
+bool ActionSlots::IsEmpty(int n) const {
+    return std::holds_alternative<std::monostate>(Value(n));
+}
+
+int32_t ActionSlots::Int(int n) const {
+    const ZunaValue& v = Value(n);
+    if (auto* i = std::get_if<int32_t>(&v)) return *i;
+    if (auto* s = std::get_if<std::string>(&v)) return SafeStrToInt(*s);
+    return 0;
+}
+
+std::string ActionSlots::Text(int n) const {
+    return ValueText(Value(n));
+}
+
+ControlResult ActionNothing(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    return ControlResult::Continue;
+}
+
+void ActionTable::Register(int32_t code, ActionHandler handler) {
+    if (code >= 0 && code <= kLastActionCode) handlers_[size_t(code)] = handler;
+}
+
+ActionHandler ActionTable::Find(int32_t code) const {
+    if (code < 0 || code > kLastActionCode) return nullptr;
+    return handlers_[size_t(code)];
+}
+
+const ActionTable& ActionTable::Instance() {
+    static const ActionTable table = [] {
+        ActionTable t;
+        RegisterPendingActions(t);
+        RegisterTextActions(t);
+        RegisterCharacterActions(t);
+        // The runner depends on the flow codes: they go last so no group
+        // can replace them.
+        RegisterFlowActions(t);
+        return t;
+    }();
+    return table;
+}
+
+void RegisterPendingActions(ActionTable& table) {
+    // Forms, files, system and network.
+    for (int32_t code : {0, 5, 6, 7, 8, 9, 15, 16, 17, 18, 23, 32, 33, 46, 47, 48, 83, 100, 103})
+        table.Register(code, ActionNothing);
+    // Canvas drawing.
+    for (int32_t code : {49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 66, 67,
+                         68, 70, 71, 81})
+        table.Register(code, ActionNothing);
+    // XML documents.
+    for (int32_t code : {34, 35, 36, 37, 38, 76, 78, 79, 80, 102, 104, 105, 108, 110, 111})
+        table.Register(code, ActionNothing);
+}
+
+}  // namespace vz

@@ -1,0 +1,45 @@
+// The structured actions. They only report to the runner, which moves the
+// position in the script (uZuna.cpp).
+#include "script/ActionTable.h"
+#include "script/uZuna.h"
+
+namespace vz {
+
+namespace {
+
+ControlResult If(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    return z.Texts.EvaluateCondition(p.Text(1)) ? ControlResult::IfTaken
+                                                : ControlResult::IfSkipped;
+}
+
+ControlResult While(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    return z.Texts.EvaluateCondition(p.Text(1)) ? ControlResult::LoopEnter
+                                                : ControlResult::LoopSkip;
+}
+
+ControlResult EndWhile(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    return ControlResult::LoopBack;
+}
+
+ControlResult Stop(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    return ControlResult::StopScript;
+}
+
+ControlResult Break(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    return ControlResult::BreakLoop;
+}
+
+}  // namespace
+
+void RegisterFlowActions(ActionTable& table) {
+    table.Register(27, If);
+    table.Register(28, ActionNothing);  // Else: the runner skips the else branch
+    table.Register(29, ActionNothing);  // End If
+    table.Register(30, While);
+    table.Register(31, EndWhile);
+    table.Register(39, Stop);
+    table.Register(40, Break);
+    table.Register(82, ActionNothing);  // Note: text for the author only
+}
+
+}  // namespace vz

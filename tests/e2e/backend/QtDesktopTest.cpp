@@ -1,0 +1,82 @@
+// Desktop queries through EWMH against openbox and real client windows.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "QtTestSupport.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtX11.h"
+
+namespace vz::qt {
+namespace {
+
+using test::WaitFor;
+
+// Another program's window, as far as the desktop can tell: an ordinary
+// framed Qt window with a title.
+std::unique_ptr<QWidget> OtherWindow(const QString& title, int x, int y) {
+    auto w = std::make_unique<QWidget>();
+    w->setWindowTitle(title);
+    w->setGeometry(x, y, 200, 100);
+    w->show();
+    return w;
+}
+
+TEST(QtDesktopTest, ScreenWorkAreaAndCursor) {
+    QtPlatform desktop;
+    IDesktop& d = *desktop.Get().desktop;
+    EXPECT_EQ(d.Screen(), (Rect{0, 0, 1024, 768}));
+    Rect work = d.WorkArea();
+    EXPECT_FALSE(work.IsEmpty());
+    EXPECT_GE(work.left, 0);
+    EXPECT_LE(work.right, 1024);
+    desktop.Get().input->SetCursorPos({321, 123});
+    EXPECT_TRUE(WaitFor([&] { return d.CursorPos() == Point{321, 123}; }));
+}
+
+TEST(QtDesktopTest, WindowsOrderForegroundAndTitles) {
+    QtPlatform desktop;
+    IDesktop& d = *desktop.Get().desktop;
+    auto lower = OtherWindow("Lower window", 100, 100);
+    ASSERT_TRUE(WaitFor([&] { return d.FindByTitle("Lower window") != 0; }));
+    // A title outside ASCII comes back in the package code page.
+    auto upper = OtherWindow(QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"), 150, 150);
+    WindowId upperId = 0;
+    ASSERT_TRUE(WaitFor([&] { return (upperId = d.FindByTitle("Caf\xE9 \x80")) != 0; }));
+    WindowId lowerId = d.FindByTitle("Lower window");
+
+    upper->activateWindow();
+    x11::RequestActivate(upperId);
+    ASSERT_TRUE(WaitFor([&] { return d.Foreground() == upperId; }));
+    ASSERT_TRUE(WaitFor([&] {
+        auto all = d.Windows();
+        return !all.empty() && all.front().id == upperId;
+    }));
+    EXPECT_EQ(d.Below(upperId), lowerId);
+    EXPECT_EQ(d.Below(WindowId(0x7fffffff)), 0u);
+
+    auto info = d.Window(lowerId);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->title, "Lower window");
+    EXPECT_TRUE(info->visible);
+    EXPECT_FALSE(info->minimized);
+    // The outer rectangle includes openbox's frame around the client.
+    EXPECT_LE(info->rect.left, 100);
+    EXPECT_GE(info->rect.Width(), 200);
+
+    d.ActivateWindow(lowerId);
+    EXPECT_TRUE(WaitFor([&] { return d.Foreground() == lowerId; }));
+    lower->showMinimized();
+    EXPECT_TRUE(WaitFor([&] {
+        auto w = d.Window(lowerId);
+        return w && w->minimized && !w->visible;
+    }));
+    d.RestoreWindow(lowerId);
+    EXPECT_TRUE(WaitFor([&] {
+        auto w = d.Window(lowerId);
+        return w && !w->minimized;
+    }));
+}
+
+}  // namespace
+}  // namespace vz::qt

@@ -1,0 +1,29 @@
+#pragma once
+// Helpers for tests on the live X server: waiting for the server and the
+// window manager to catch up, without fixed sleeps where a condition exists.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <functional>
+
+namespace vz::qt::test {
+
+// Runs the event loop until done() or the time is up; returns done().
+inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs the event loop for ms.
+inline void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace vz::qt::test

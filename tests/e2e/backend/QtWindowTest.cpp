@@ -1,0 +1,165 @@
+// Shaped windows on the live X server: the server's shape equals the spans,
+// presses arrive only inside it, and the window manager honours the EWMH
+// states the window asks for.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "QtTestSupport.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtX11.h"
+
+namespace vz::qt {
+namespace {
+
+using test::Pump;
+using test::WaitFor;
+
+using PixelSet = std::set<std::pair<int32_t, int32_t>>;
+
+PixelSet FromSpans(const std::vector<Span>& spans) {
+    PixelSet out;
+    for (const Span& s : spans)
+        for (int32_t x = s.left; x < s.right; ++x) out.insert({x, s.y});
+    return out;
+}
+
+PixelSet FromBoxes(const std::vector<x11::Box>& boxes) {
+    PixelSet out;
+    for (const x11::Box& b : boxes)
+        for (int32_t y = b.top; y < b.bottom; ++y)
+            for (int32_t x = b.left; x < b.right; ++x) out.insert({x, y});
+    return out;
+}
+
+// A ring: several spans on some rows, repeated rows (merged into taller
+// rectangles by the backend) and a hole.
+std::vector<Span> RingSpans() {
+    std::vector<Span> spans;
+    for (int32_t y = 0; y < 30; ++y) {
+        if (y < 5 || y >= 25) {
+            spans.push_back({5, 35, y});
+        } else {
+            spans.push_back({5, 12, y});
+            spans.push_back({28, 35, y});
+        }
+    }
+    return spans;
+}
+
+struct Recorder : IWindowHandler {
+    std::vector<MouseEvent> presses;
+    std::vector<MouseEvent> releases;
+    void OnMousePress(const MouseEvent& e) override { presses.push_back(e); }
+    void OnMouseRelease(const MouseEvent& e) override { releases.push_back(e); }
+};
+
+class QtWindowTest : public testing::Test {
+protected:
+    QtPlatform desktop;
+    Platform& p = desktop.Get();
+
+    std::unique_ptr<IWindow> ShownWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
+        auto win = p.windows->CreateWindow({.name = "shape test"});
+        win->Resize(w, h);
+        win->Surface().Fill(0xFF3366CC);
+        win->Move(x, y);
+        win->Show();
+        win->Repaint();
+        EXPECT_TRUE(WaitFor([&] { return x11::WindowViewable(win->Id()); }));
+        return win;
+    }
+};
+
+TEST_F(QtWindowTest, ServerShapeIsTheUnionOfTheSpansAndChangesOnlyWithThem) {
+    auto win = ShownWindow(50, 50, 40, 30);
+    auto* qwin = static_cast<QtWindow*>(win.get());
+
+    Region ring = Region::FromSpans(RingSpans());
+    win->SetRegion(ring);
+    EXPECT_EQ(FromBoxes(x11::ShapeRectangles(win->Id())), FromSpans(RingSpans()));
+    uint64_t changes = qwin->ShapeChanges();
+    win->SetRegion(Region::FromSpans(RingSpans()));  // the same shape again: nothing sent
+    EXPECT_EQ(qwin->ShapeChanges(), changes);
+
+    win->SetRegion(Region::Empty());
+    EXPECT_TRUE(x11::ShapeRectangles(win->Id()).empty());
+
+    win->SetRegion(Region::Full());
+    EXPECT_EQ(FromBoxes(x11::ShapeRectangles(win->Id())), FromBoxes({{0, 0, 40, 30}}));
+    EXPECT_EQ(qwin->ShapeChanges(), changes + 2);
+}
+
+TEST_F(QtWindowTest, PressesArriveOnlyInsideTheShape) {
+    auto win = ShownWindow(200, 150, 40, 30);
+    Recorder rec;
+    win->SetHandler(&rec);
+    win->SetRegion(Region::FromSpans(RingSpans()));
+    win->BringToFront();
+    Pump(100);
+    Rect b = win->Bounds();
+
+    // An opaque pixel of the ring, then a pixel of its hole.
+    p.input->SetCursorPos({b.left + 7, b.top + 10});
+    Pump(50);
+    p.input->MouseButtonEvent(MouseButton::Left, true);
+    p.input->MouseButtonEvent(MouseButton::Left, false);
+    ASSERT_TRUE(WaitFor([&] { return rec.releases.size() == 1; }));
+    ASSERT_EQ(rec.presses.size(), 1u);
+    EXPECT_EQ(rec.presses[0].button, MouseButton::Left);
+    EXPECT_EQ(rec.presses[0].local, (Point{7, 10}));
+    EXPECT_EQ(rec.presses[0].screen, (Point{b.left + 7, b.top + 10}));
+    EXPECT_EQ(rec.presses[0].held, kLeftHeld);
+
+    p.input->SetCursorPos({b.left + 20, b.top + 15});
+    Pump(50);
+    p.input->MouseButtonEvent(MouseButton::Left, true);
+    p.input->MouseButtonEvent(MouseButton::Left, false);
+    Pump(300);
+    EXPECT_EQ(rec.presses.size(), 1u);
+    win->SetHandler(nullptr);
+}
+
+TEST_F(QtWindowTest, GeometryStaysOnTopAndTaskbarStates) {
+    auto win = ShownWindow(120, 80, 64, 48);
+    EXPECT_EQ(win->Bounds(), (Rect{120, 80, 184, 128}));
+    auto states = [&] { return x11::AtomProperty(win->Id(), "_NET_WM_STATE"); };
+    auto has = [&](const char* name) {
+        auto s = states();
+        return std::find(s.begin(), s.end(), x11::AtomOf(name)) != s.end();
+    };
+    // No taskbar button unless asked: the window manager keeps the state.
+    EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_STATE_SKIP_TASKBAR"); }));
+    EXPECT_FALSE(has("_NET_WM_STATE_ABOVE"));
+
+    win->SetStayOnTop(true);
+    EXPECT_TRUE(WaitFor([&] { return has("_NET_WM_STATE_ABOVE"); }));
+    win->SetStayOnTop(false);
+    EXPECT_TRUE(WaitFor([&] { return !has("_NET_WM_STATE_ABOVE"); }));
+    win->SetTaskbarButton(true);
+    EXPECT_TRUE(WaitFor([&] { return !has("_NET_WM_STATE_SKIP_TASKBAR"); }));
+
+    // The outer rectangle the desktop reports is where we put the window.
+    win->Move(300, 200);
+    EXPECT_TRUE(WaitFor([&] {
+        auto w = p.desktop->Window(win->Id());
+        return w && w->rect == Rect{300, 200, 364, 248};
+    }));
+}
+
+TEST_F(QtWindowTest, MinimiseAndRestoreReachTheWindowManager) {
+    auto win = ShownWindow(10, 10, 30, 30);
+    win->Minimize();
+    EXPECT_TRUE(WaitFor([&] {
+        auto w = p.desktop->Window(win->Id());
+        return win->IsMinimized() && w && w->minimized;
+    }));
+    win->Restore();
+    EXPECT_TRUE(WaitFor([&] {
+        auto w = p.desktop->Window(win->Id());
+        return !win->IsMinimized() && w && !w->minimized && w->visible;
+    }));
+}
+
+}  // namespace
+}  // namespace vz::qt

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs a command on a private X server (Xvfb) with a window manager (openbox),
+# in a private home, so tests never touch the user's display or settings.
+#   with-xserver.sh ARTIFACT_DIR COMMAND [ARGS...]
+# The command sees DISPLAY, HOME, XDG_* and E2E_ARTIFACTS (where it may drop
+# screenshots). The server and the window manager end with the command.
+set -euo pipefail
+ARTIFACTS=$1
+shift
+mkdir -p "$ARTIFACTS"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/vz-e2e.XXXXXX")
+XVFB_PID=""
+WM_PID=""
+cleanup() {
+  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# -displayfd lets the server pick a free display number: parallel tests
+# never collide.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 1 100); do
+  [ -s "$WORK/display" ] && break
+  sleep 0.05
+done
+if [ ! -s "$WORK/display" ]; then
+  echo "with-xserver: Xvfb did not start" >&2
+  cat "$WORK/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$WORK/display")"
+
+export HOME="$WORK/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_RUNTIME_DIR="$WORK/run"
+export XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export E2E_ARTIFACTS="$ARTIFACTS"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+export QT_QPA_PLATFORM=xcb
+unset http_proxy HTTP_PROXY
+
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+WM_PID=$!
+# The window manager is ready when it announces itself on the root window.
+for _ in $(seq 1 100); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break; fi
+  sleep 0.05
+done
+
+set +e
+"$@"
+STATUS=$?
+set -e
+exit $STATUS
