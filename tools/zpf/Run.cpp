@@ -16,6 +16,7 @@
 #include "package/WireStream.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
+#include "platform/sim/SpeechTrace.h"
 #include "script/uZuna.h"
 
 namespace zpf {
@@ -258,6 +259,7 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
         zuna.Events = &events;
+        vz::sim::TraceSpeech(vz::InstallCharacterSpeech(zuna), sim.Trace());
         zuna.MaxActions = o.maxActions;
         zuna.ExecutablePath = o.package;
         zuna.PreviewMode = true;
