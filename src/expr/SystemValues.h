@@ -4,13 +4,34 @@
 #include <cstdint>
 
 #include "expr/uZunaVariable.h"
+#include "platform/Geometry.h"
+#include "platform/Window.h"
 
 namespace vz {
+
+class IDesktop;
+struct Platform;
+struct TSystemState;
+
+// The window scripts see as active, and its rectangle (all 0 when none).
+struct ActiveWindow {
+    WindowId id = 0;
+    Rect rect;
+};
+
+// The foreground window, or the next visible window below it when it is one
+// of the player's own; none when minimised. A maximised window (top at or
+// above 0) gives the strip between the work area's bottom and the screen's.
+ActiveWindow FindActiveWindow(const TSystemState& state, IDesktop& desktop);
 
 // The live value of a system type; empty for an unknown type.
 ZunaValue LiveSystemValue(int32_t systemType);
 
 // Minimizes (true) or restores (false) the application.
 void SetApplicationMinimized(bool minimized);
+
+// At program start: live values come from this platform from now on, and
+// the proxy values are read from it.
+void StartSystemState(const Platform& platform);
 
 }  // namespace vz

@@ -1,5 +1,6 @@
 #include "package/ZunaForm.h"
 
+#include <exception>
 #include <memory>
 
 #include "package/uZPF.h"
@@ -21,6 +22,11 @@ void ReadFormRecord(TZPF& zpf, MemoryStream& s) {
         form->Id = ReadInt32(s);
         form->Name = ReadString(s);
         form->Definition = ReadBlob(s);
+        try {
+            ReadFormDefinition(form->Definition, form->Descriptions);
+        } catch (const std::exception&) {
+            form->DefinitionComplete = false;
+        }
         zpf.Forms.push_back(std::move(form));
     }
 }

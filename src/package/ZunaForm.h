@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/umyObject.h"
 #include "package/WireStream.h"
 
 namespace vz {
@@ -15,10 +16,18 @@ public:
     int32_t Id = 0;
     std::string Name;  // found by name only when stored in upper case
     Bytes Definition;
+    // The form and control descriptions read from the definition, as the
+    // runtime form is built from them.
+    FormDefinition Descriptions;
+    // False when the definition ended before its end record or a record did
+    // not fit; the descriptions read until then are kept.
+    bool DefinitionComplete = true;
     bool Shown = false;
 };
 
-// Record 139: replaces the form definitions and the next form id.
+// Record 139: replaces the form definitions and the next form id. A
+// definition that cannot be read to its end keeps what it held before the
+// fault and does not end the package's load: the form stays without the rest.
 void ReadFormRecord(TZPF& zpf, MemoryStream& s);
 void WriteFormRecord(MemoryStream& s, const TZPF& zpf);
 

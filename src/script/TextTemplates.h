@@ -9,6 +9,7 @@
 #include "expr/ScriptVariables.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Random.h"
 
 namespace vz {
 
@@ -22,6 +23,12 @@ struct ScriptTextSources {
     // The process-wide uniform random source for "random" and "randg".
     std::function<double()> uniform;
 };
+
+// The formula language's uniform source in [0, 1) over the process-wide
+// generator (32 random bits per draw).
+inline std::function<double()> UniformFrom(IRandom& random) {
+    return [&random] { return static_cast<double>(random.Next()) * 0x1p-32; };
+}
 
 // Bounds that keep self-referring values from expanding without end: a value
 // that holds its own placeholder (or its own name before an operator) would

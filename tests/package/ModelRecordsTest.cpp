@@ -551,3 +551,34 @@ TEST(ModelRecords, OtherFrameKindsAreCarriedAsTheirBytes) {
         EXPECT_EQ(zpf->Animations[0].Frames[0].ScriptId, layout == kLayoutInline ? -1 : 9);
     }
 }
+
+TEST(ModelRecords, FormDefinitionsAreReadIntoDescriptions) {
+    auto form = CreateDescription(static_cast<int16_t>(TMyType::Form));
+    form->Name = "SSCONFIG";
+    auto button = CreateDescription(static_cast<int16_t>(TMyType::Button));
+    button->Name = "btnOk";
+    Bytes definition = WriteFormDefinition({form.get(), button.get()});
+
+    ModelPlatform p;
+    auto model = p.NewPackage();
+    for (auto [id, bytes] : {std::pair{1, definition},
+                             std::pair{2, Bytes(definition.begin(), definition.end() - 10)}}) {
+        auto f = std::make_unique<TZunaForm>();
+        f->Id = id;
+        f->Name = "F" + std::to_string(id);
+        f->Definition = bytes;
+        model->Forms.push_back(std::move(f));
+    }
+    auto zpf = p.RoundTrip(*model);
+    ASSERT_EQ(zpf->Forms.size(), 2u);
+    const auto& whole = zpf->Forms[0]->Descriptions.Descriptions;
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_STREQ(whole[0]->ClassName(), "TMyForm");
+    EXPECT_EQ(whole[1]->Name, "btnOk");
+    EXPECT_TRUE(zpf->Forms[0]->DefinitionComplete);
+    // A definition cut short keeps what it held and the load goes on.
+    EXPECT_FALSE(zpf->Forms[1]->DefinitionComplete);
+    EXPECT_EQ(zpf->Forms[1]->Descriptions.Descriptions.size(), 1u);
+    EXPECT_EQ(zpf->Forms[1]->Definition.size(), definition.size() - 10);
+    EXPECT_EQ(zpf->Variables.size(), 36u);
+}

@@ -135,11 +135,15 @@ void DumpModel(const vz::TZPF& zpf, Json& out) {
     Json& users = out["user_variables"] = Json::array();
     for (const auto* v : zpf.UserVariables) users.push_back(v->Id);
     Json& forms = out["forms"] = Json::array();
-    for (const auto& f : zpf.Forms)
+    for (const auto& f : zpf.Forms) {
+        Json controls = Json::array();
+        for (const auto& d : f->Descriptions.Descriptions)
+            controls.push_back({{"type", d->ClassName()}, {"name", ByteText(d->Name)}});
         forms.push_back({{"id", f->Id},
                          {"name", ByteText(f->Name)},
                          {"definition_size", f->Definition.size()},
-                         {"controls", Json::array()}});
+                         {"controls", std::move(controls)}});
+    }
 }
 
 }  // namespace zpf

@@ -18,23 +18,6 @@ namespace zpf {
 
 namespace {
 
-// A fixed generator (splitmix64) so "random" gives the same numbers on every
-// machine for the same seed.
-class SeededUniform {
-public:
-    explicit SeededUniform(uint64_t seed) : state_(seed) {}
-    double operator()() {
-        uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        z ^= z >> 31;
-        return static_cast<double>(z >> 11) * 0x1.0p-53;
-    }
-
-private:
-    uint64_t state_;
-};
-
 enum class Mode { Expr, Formula, Condition, Template };
 
 std::optional<Mode> ModeNamed(const std::string& name) {
@@ -261,8 +244,8 @@ int RunEval(const std::vector<std::string>& args) {
             return Usage("unknown argument '" + a + "'");
         }
     }
-    SeededUniform generator(seed);
-    std::function<double()> uniform = [&generator] { return generator(); };
+    vz::SplitMixRandom generator(seed);
+    std::function<double()> uniform = vz::UniformFrom(generator);
     if (batch) {
         if (mode) return Usage("--batch takes no formula");
         return RunBatch(uniform);

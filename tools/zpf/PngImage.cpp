@@ -83,7 +83,7 @@ RgbaImage ReadPng(const std::string& path) {
     uint32_t width = 0, height = 0;
     bool ok = info && DecodeRows(png, info, file.get(), &raw, &rows, &width, &height);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok) throw EPngError("damaged PNG data (" + message + ")");
+    if (!ok) throw EPngError("cannot decode it (" + message + ")");
     if (width == 0 || height == 0) throw EPngError("the picture is empty");
 
     RgbaImage image;
