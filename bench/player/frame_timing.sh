@@ -18,11 +18,12 @@ for f in "$PLAYER" "$ZPF" "$BUILD/examples/demo.zpf"; do
   [ -e "$f" ] || { echo "frame_timing: $f is missing; build first" >&2; exit 1; }
 done
 
-exec bash "$ROOT/tests/e2e/with-xserver.sh" "$BUILD/e2e-artifacts" bash -c '
+exec bash "$ROOT/tests/e2e/with-xserver.sh" "$BUILD/e2e-artifacts" bash ${BENCH_TRACE:-} -c '
 set -euo pipefail
 PLAYER=$1 ZPF=$2 DEMO=$3 RUN_SECONDS=$4
 WORK=$(mktemp -d)
 trap "rm -rf $WORK" EXIT
+KEEP=${BENCH_KEEP:-}
 
 # 20 frames, 256 x 256, each a disc of another radius: the shape changes
 # every step, so every step also reshapes the window.
@@ -35,7 +36,7 @@ for i in $(seq 0 19); do
   FRAMES="$FRAMES${FRAMES:+,}{\"png\": \"f$i.png\", \"duration\": 1}"
 done
 cat >"$WORK/anim/manifest.json" <<JSON
-{"animations": [{"name": "Spin", "kind": "idle", "repeat": 1000000, "placement": 18,
+{"animations": [{"name": "Spin", "kind": "idle", "repeat": 65535, "placement": 18,
                  "frames": [$FRAMES]}]}
 JSON
 "$ZPF" build "$WORK/anim/manifest.json" -o "$WORK/disc.zpf" >/dev/null
@@ -43,7 +44,8 @@ JSON
 cpu_ticks() { awk "{print \$14 + \$15}" "/proc/$1/stat"; }
 
 measure() {
-  local name=$1 package=$2 log=$WORK/$name.log
+  local name=$1 package=$2
+  local log=$WORK/$name.log
   VZ_FRAME_LOG=$log "$PLAYER" "$package" >/dev/null 2>&1 &
   local pid=$!
   sleep 2  # start-up: loading, first animation
@@ -52,6 +54,7 @@ measure() {
   sleep "$RUN_SECONDS"
   t1=$(date +%s.%N); c1=$(cpu_ticks $pid)
   kill $pid; wait $pid 2>/dev/null || true
+  if [ -n "$KEEP" ]; then cp "$log" "$KEEP/"; fi
   local hz; hz=$(getconf CLK_TCK)
   python3 - "$log" "$name" "$t0" "$t1" "$c0" "$c1" "$hz" <<PY
 import sys, statistics

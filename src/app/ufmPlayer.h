@@ -16,6 +16,7 @@
 namespace vz {
 
 class TfmZuna;
+class PackageSoundPort;
 
 // "Error loading application": anything that fails while the first
 // character opens.
@@ -54,7 +55,7 @@ public:
     std::vector<WindowId> OwnWindows;
 
 private:
-    void ApplySwitches(TfmZuna& character, bool readPackageSwitches);
+    std::vector<std::unique_ptr<PackageSoundPort>> soundPorts_;
 
     const Platform& platform_;
     std::vector<std::string> args_;

@@ -40,15 +40,14 @@ int Shape(Display* d, Window w) {
 }
 
 int Catch(Display* d, int x, int y, int w, int h, int seconds) {
-    Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, unsigned(w), unsigned(h), 0,
-                                     0, WhitePixel(d, DefaultScreen(d)));
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.x = x;
-    hints.y = y;
-    hints.width = w;
-    hints.height = h;
-    XSetWMNormalHints(d, win, &hints);
+    // Unmanaged, so the window manager neither frames nor moves it: its
+    // pixels are exactly where asked, below every other window.
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = WhitePixel(d, DefaultScreen(d));
+    Window win = XCreateWindow(d, DefaultRootWindow(d), x, y, unsigned(w), unsigned(h), 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWOverrideRedirect | CWBackPixel, &attrs);
     XStoreName(d, win, "e2e catcher");
     XSelectInput(d, win, ButtonPressMask | ExposureMask | StructureNotifyMask);
     XMapWindow(d, win);
