@@ -30,12 +30,15 @@ TEST(ScreenSaverInstallTest, WritesTheFirstStoreThatHasTheValue) {
         for (const char* key : {"Control Panel\\Desktop", "system.ini\\boot"}) {
             auto v = store.ReadValue(key, "scrnsave.exe");
             bool written = c.writtenKey && std::string(key) == c.writtenKey;
-            if (written)
+            if (written) {
                 EXPECT_EQ(v, SettingValue(std::string("/opt/pal/PAL.SCR"))) << c.name << key;
-            else if (v)
+            } else if (v) {
                 EXPECT_EQ(v, SettingValue(std::string("old.scr"))) << c.name << key;
+            }
         }
-        if (!c.desktopValue && !c.iniValue) EXPECT_FALSE(store.KeyExists("Control Panel"));
+        if (!c.desktopValue && !c.iniValue) {
+            EXPECT_FALSE(store.KeyExists("Control Panel"));
+        }
     }
 }
 
