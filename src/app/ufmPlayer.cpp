@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/PlayerPartners.h"
+#include "app/CharacterPartners.h"
 #include "script/uZuna.h"
 
 namespace vz {
