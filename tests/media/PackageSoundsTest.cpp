@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "WaveData.h"
 #include "media/PackageSounds.h"
 #include "media/WavePlay.h"
 #include "package/uZPF.h"
@@ -13,39 +14,11 @@
 namespace vz {
 namespace {
 
-void Put32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void Put16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-// A WAVE image of 8-bit mono at 1000 bytes per second: `ms` of silence.
-Bytes Wave(uint32_t ms) {
-    Bytes b;
-    uint32_t dataBytes = ms;
-    for (char c : std::string("RIFF")) b.push_back(uint8_t(c));
-    Put32(b, 36 + dataBytes);
-    for (char c : std::string("WAVEfmt ")) b.push_back(uint8_t(c));
-    Put32(b, 16);
-    Put16(b, 1);     // PCM
-    Put16(b, 1);     // mono
-    Put32(b, 1000);  // samples per second
-    Put32(b, 1000);  // bytes per second
-    Put16(b, 1);
-    Put16(b, 8);
-    for (char c : std::string("data")) b.push_back(uint8_t(c));
-    Put32(b, dataBytes);
-    b.insert(b.end(), dataBytes, 0x80);
-    return b;
-}
-
 TZunaSound Sound(const std::string& name, uint32_t ms, uint16_t kind = kSoundWave) {
     TZunaSound s;
     s.Name = name;
     s.Kind = kind;
-    s.Content = Wave(ms);
+    s.Content = test::SilentWave(ms);
     return s;
 }
 
@@ -201,7 +174,7 @@ TEST(PackageSoundsDevice, NoWaveOutputStartsSwitchedOff) {
 
 TEST(PlayerWave, SourcesAndRefusals) {
     sim::SimPlatform sim;
-    Bytes wave = Wave(100);
+    Bytes wave = test::SilentWave(100);
     TPlayerWave player(sim.Get().audio);
 
     player.WhereWave = TWhereWave::wwInRAM;

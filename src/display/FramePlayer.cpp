@@ -1,0 +1,205 @@
+#include "display/FramePlayer.h"
+
+#include <exception>
+
+#include "display/kvBitmap.h"
+
+namespace vz {
+
+namespace {
+
+// Keeps the prepared frames of one animation while it plays, up to this many
+// bytes of pixels; beyond it frames are prepared again at every showing.
+constexpr size_t kCacheLimit = size_t{64} << 20;
+
+std::vector<Span> ToSpans(const Bytes& stream) {
+    std::vector<Span> out;
+    for (const ShapeSpan& s : DecodeSpans(stream))
+        out.push_back({int32_t(s.xStart), int32_t(s.xEnd), int32_t(s.y)});
+    return out;
+}
+
+}  // namespace
+
+PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant) {
+    PreparedFrame out;
+    if (variant > 2) variant = 0;
+    // The loader makes the mirrored and flipped variants an animation shows;
+    // any other is made here from the normal image.
+    bool made = frame.Variants[variant].Made;
+    const TZunaFrameVariant& own = made ? frame.Variants[variant] : frame.Variants[0];
+    TKVBitmap image(own.Image);
+    bool mirror = !made && variant == kVariantMirror;
+    bool flip = !made && variant == kVariantFlip;
+    if (mirror) image.MirrorHorizontal();
+    if (flip) image.FlipVertical();
+    out.transparent = frame.Transparent != 0 || image.Transparent;
+    out.sameShape = own.SameShape;
+    Bytes shape = own.Shape;
+    if (!shape.empty() && (mirror || flip))
+        shape = TurnSpans(shape, image.Width(), image.Height(), mirror, flip);
+    if (shape.empty() && !out.sameShape && out.transparent && image.Width() > 0) {
+        MemoryStream spans;
+        image.ComputeShape(spans, false);
+        shape = spans.Data();
+    }
+    out.spans = ToSpans(shape);
+    if (!out.spans.empty()) {
+        out.firstX = out.spans.front().left;
+        out.firstY = out.spans.front().y;
+    }
+    image.DrawTo(out.pixels, false);
+    return out;
+}
+
+TFramePlayer::TFramePlayer(ITimers& timers) : timers_(timers) {}
+
+TFramePlayer::~TFramePlayer() {
+    if (clock_) clock_->SetEnabled(false);
+}
+
+void TFramePlayer::SetPackage(TZPF* zpf) {
+    zpf_ = zpf;
+    cache_.clear();
+    cacheBytes_ = 0;
+    cachedAnimation_ = -1;
+}
+
+TZunaEvent* TFramePlayer::Current() {
+    return zpf_ ? zpf_->AnimationAt(zpf_->CurrentAnimation) : nullptr;
+}
+
+bool TFramePlayer::Running() const {
+    return clock_ && clock_->Enabled();
+}
+
+void TFramePlayer::StartAnimation() {
+    if (!zpf_ || zpf_->Animations.empty()) return;
+    StopAnimation();
+    Passes = 0;
+    FramePosition = 0;
+    if (TZunaEvent* a = Current()) {
+        for (TZunaFrame& f : a->Frames) {
+            for (TZunaSound& s : f.Sounds) {
+                s.PlayCount = 0;
+                s.RuntimeText.clear();
+            }
+        }
+    }
+    if (!clock_) {
+        clock_ = timers_.CreateThreadedTimer(ThreadedTimerKind::Plain);
+        clock_->SetOnTimer([this] { StepFrame(); });
+    }
+    clock_->SetInterval(1);
+    clock_->SetEnabled(false);
+    StepFrame();
+}
+
+void TFramePlayer::StopAnimation() {
+    if (clock_) clock_->SetEnabled(false);
+    FramePosition = -1;
+    if (OnStopSounds) OnStopSounds();
+}
+
+void TFramePlayer::StepFrame() {
+    try {
+        StepOnce();
+    } catch (const std::exception& e) {
+        StopAnimation();
+        if (OnStepError) OnStepError(e.what());
+    }
+}
+
+void TFramePlayer::StepOnce() {
+    if (!clock_) return;
+    clock_->SetEnabled(false);
+    TZunaEvent* a = Current();
+    // An animation without frames has nothing to step through; it rests as a
+    // frame of duration 0 does (passing through it again and again would
+    // never end).
+    if (!a || a->Frames.empty()) return;
+    auto count = int32_t(a->Frames.size());
+    if (FramePosition - 1 >= 0 && FramePosition - 1 < count && OnFrameDone) {
+        OnFrameDone(a->Frames[size_t(FramePosition - 1)]);
+        // A script of the frame may have started another animation: carry on
+        // with whatever is current now.
+        a = Current();
+        if (!a || a->Frames.empty()) return;
+        count = int32_t(a->Frames.size());
+    }
+    if (FramePosition >= 0 && FramePosition < count) {
+        TZunaFrame& f = a->Frames[size_t(FramePosition)];
+        if (!Muted) {
+            for (TZunaSound& s : f.Sounds) {
+                ++s.PlayCount;
+                bool play = s.PlayMode == 2 ||
+                            ((s.PlayMode == 1 || s.PlayMode == 3 || s.PlayMode == 4) && s.PlayCount == 1);
+                if (play && OnPlaySound) OnPlaySound(s);
+            }
+        }
+        clock_->SetInterval(uint32_t(f.Duration) * 10);
+        if (f.Kind == kFrameImage) {
+            ShowFrame(FramePosition, a->Variant);
+        } else if (f.Kind == kFrameDocument) {
+            if (OnOpenDocument) OnOpenDocument(f.Document);
+        }
+        ++FramePosition;
+        clock_->SetEnabled(true);
+    } else if (FramePosition >= 0) {
+        ++Passes;
+        bool again = a->RepeatCount == 0 || Passes < a->RepeatCount;
+        clock_->SetEnabled(again);
+        uint16_t kind = a->Kind;
+        if (again) {
+            FramePosition = 0;
+            StepOnce();
+        }
+        if (OnPassEnd) OnPassEnd(kind);
+        if (!clock_->Enabled() && OnAnimationEnd) OnAnimationEnd(kind);
+    }
+}
+
+const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) {
+    TZunaEvent* a = Current();
+    if (!a || frameIndex < 0 || size_t(frameIndex) >= a->Frames.size()) {
+        scratch_ = PreparedFrame{};
+        return scratch_;
+    }
+    if (cachedAnimation_ != zpf_->CurrentAnimation) {
+        cache_.clear();
+        cacheBytes_ = 0;
+        cachedAnimation_ = zpf_->CurrentAnimation;
+    }
+    int64_t key = int64_t(frameIndex) * 4 + int64_t(variant);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    PreparedFrame frame = PrepareFrame(a->Frames[size_t(frameIndex)], variant);
+    size_t bytes = frame.pixels.Pixels().size() * sizeof(TColor32);
+    if (cacheBytes_ + bytes > kCacheLimit) {
+        scratch_ = std::move(frame);
+        return scratch_;
+    }
+    cacheBytes_ += bytes;
+    return cache_.emplace(key, std::move(frame)).first->second;
+}
+
+void TFramePlayer::ShowFrame(int32_t frameIndex, size_t variant) {
+    const PreparedFrame& f = Prepared(frameIndex, variant);
+    // A frame with the same shape keeps the region in force, and it stays
+    // applied: a following frame without transparency must still bring the
+    // full rectangle back.
+    if (RegionApplied && !f.sameShape) {
+        if (f.spans.empty() && OnSetRegion) OnSetRegion(Region::Full());
+        RegionApplied = false;
+    }
+    if (!f.spans.empty()) {
+        if (OnSetRegion) OnSetRegion(Region::FromSpans(f.spans));
+        RegionApplied = true;
+    } else if (!f.sameShape && f.transparent) {
+        if (OnSetRegion) OnSetRegion(Region::Empty());
+        RegionApplied = true;
+    }
+    if (OnDrawFrame) OnDrawFrame(frameIndex, variant, f);
+}
+
+}  // namespace vz

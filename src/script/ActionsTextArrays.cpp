@@ -1,0 +1,102 @@
+// Number and text arrays made by scripts, found by name (the last made wins).
+#include <algorithm>
+#include <stdexcept>
+
+#include "package/TextRules.h"
+#include "script/ActionsTextGroups.h"
+#include "script/uZuna.h"
+
+namespace vz {
+
+namespace {
+
+using C = ControlResult;
+
+constexpr uint8_t kNumberArray = 0;
+constexpr uint8_t kTextArray = 1;
+
+// Distinct array names one window keeps at most. Each array holds at most
+// 65535 items; a script that invents new names without end stops here
+// instead of taking all memory.
+constexpr size_t kMaxScriptArrays = 4096;
+
+C NewArray(TfmZuna& z, const ActionSlots& p, uint8_t kind) {
+    TScriptArray array;
+    array.Name = UpperText(p.Text(1));
+    array.Kind = kind;
+    array.Count = uint16_t(p.Int(2));
+    // Items start at 0 or empty text.
+    if (kind == kNumberArray)
+        array.Numbers.assign(array.Count, 0);
+    else
+        array.Texts.assign(array.Count, std::string());
+    // An older array of the same name can never be found again (the newest
+    // wins every look-up), so it is dropped rather than kept for nothing:
+    // scripts that make their arrays on every pass would otherwise grow
+    // without end.
+    auto& arrays = z.ScriptArrays;
+    arrays.erase(std::remove_if(arrays.begin(), arrays.end(),
+                                [&](const TScriptArray& a) { return a.Name == array.Name; }),
+                 arrays.end());
+    if (arrays.size() >= kMaxScriptArrays) throw std::runtime_error("Too many script arrays");
+    arrays.push_back(std::move(array));
+    return C::Continue;
+}
+
+C NewNumberArray(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    return NewArray(z, p, kNumberArray);
+}
+
+C NewTextArray(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    return NewArray(z, p, kTextArray);
+}
+
+// The array of that kind when P2 is a valid index into it.
+TScriptArray* Indexed(TfmZuna& z, const ActionSlots& p, uint8_t kind) {
+    TScriptArray* array = z.FindArray(p.Text(1));
+    if (!array || array->Kind != kind) return nullptr;
+    int32_t index = p.Int(2);
+    return index >= 0 && index < int32_t(array->Count) ? array : nullptr;
+}
+
+C GetNumberItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    TScriptArray* array = Indexed(z, p, kNumberArray);
+    TZunaVariable* v = TargetVariable(z, p, 3);
+    if (array && v) z.AssignVariable(*v, array->Numbers[size_t(p.Int(2))]);
+    return C::Continue;
+}
+
+C SetNumberItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    if (TScriptArray* array = Indexed(z, p, kNumberArray)) {
+        int32_t value = z.Texts.EvaluateFormula(p.Text(3));
+        // The formula may have run scripts' worth of side effects; look again.
+        if ((array = Indexed(z, p, kNumberArray))) array->Numbers[size_t(p.Int(2))] = value;
+    }
+    return C::Continue;
+}
+
+C GetTextItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    TScriptArray* array = Indexed(z, p, kTextArray);
+    TZunaVariable* v = TargetVariable(z, p, 3);
+    if (array && v) z.AssignVariable(*v, array->Texts[size_t(p.Int(2))]);
+    return C::Continue;
+}
+
+C SetTextItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    if (TScriptArray* array = Indexed(z, p, kTextArray))
+        array->Texts[size_t(p.Int(2))] = z.Texts.ExpandTemplate(p.Text(3));
+    return C::Continue;
+}
+
+}  // namespace
+
+void RegisterArrayActions(ActionTable& table) {
+    table.Register(84, NewNumberArray);
+    table.Register(85, GetNumberItem);
+    table.Register(86, SetNumberItem);
+    table.Register(87, NewTextArray);
+    table.Register(88, GetTextItem);
+    table.Register(89, SetTextItem);
+}
+
+}  // namespace vz
