@@ -11,6 +11,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "package/Deflate.h"
 #include "package/PackageWriter.h"
 #include "package/uZPF.h"
 
@@ -122,7 +123,7 @@ double ThreadSeconds() {
 void BM_ModelLoadToZlibRatio(benchmark::State& state) {
     const Fixture& f = Package();
     Platform platform;
-    double inflate = 0, load = 0;
+    double inflate = 0, load = 0, container = 0;
     size_t resident = 0;
     for (auto _ : state) {
         auto zpf = std::make_unique<TZPF>(platform);
@@ -131,14 +132,24 @@ void BM_ModelLoadToZlibRatio(benchmark::State& state) {
         double t1 = ThreadSeconds();
         Load(f, *zpf);
         double t2 = ThreadSeconds();
+        // The container's own inflation, as the loader does it, for the share
+        // of the load it takes.
+        Bytes body;
+        if (!DecompressWithin(f.compressed.data(), f.compressed.size(), f.compressed.size() * 8,
+                              body))
+            throw std::runtime_error("inflate failed");
+        benchmark::DoNotOptimize(body.data());
+        double t3 = ThreadSeconds();
         inflate += t1 - t0;
         load += t2 - t1;
+        container += t3 - t2;
         resident = 0;
         for (const auto& frame : zpf->Animations[0].Frames)
             for (const auto& v : frame.Variants)
                 resident += v.Image.ResidentBytes() + v.Shape.capacity();
     }
     state.counters["ratio"] = load / inflate;
+    state.counters["container_share"] = container / load;
     state.counters["packed_MB"] = static_cast<double>(f.packedTotal) / 1e6;
     state.counters["frames_resident_MB"] = static_cast<double>(resident) / 1e6;
     state.counters["resident_per_packed"] =
