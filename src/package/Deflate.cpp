@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <climits>
+#include <new>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -136,6 +137,19 @@ bool DecompressKnownSize(const uint8_t* data, size_t size, size_t expected, Byte
     }
     out.clear();
     return false;
+}
+
+bool DecompressWithin(const uint8_t* data, size_t size, size_t room, Bytes& out) {
+    out.clear();
+    // Not value-initialised: untouched pages of the room are never faulted in.
+    std::unique_ptr<uint8_t[]> scratch(new (std::nothrow) uint8_t[room ? room : 1]);
+    if (!scratch) return false;
+    size_t actual = 0;
+    libdeflate_result rc = libdeflate_zlib_decompress(ThreadDecompressor(), data, size,
+                                                      scratch.get(), room, &actual);
+    if (rc != LIBDEFLATE_SUCCESS) return false;
+    out.assign(scratch.get(), scratch.get() + actual);
+    return true;
 }
 
 void DecompressStream(const MemoryStream& source, MemoryStream& target, size_t limit) {

@@ -34,6 +34,12 @@ Bytes DecompressBuffer(const uint8_t* data, size_t size, size_t estimate = 0,
 // bytes actually produced otherwise (possibly fewer than expected).
 bool DecompressKnownSize(const uint8_t* data, size_t size, size_t expected, Bytes& out);
 
+// Inflates a zlib stream of unknown inflated size with the fast whole-buffer
+// inflater when it inflates to at most `room` bytes. The room is reserved but
+// only the pages the output reaches are touched, so a generous room is cheap.
+// Returns false, leaving `out` empty, otherwise (too large or not a stream).
+bool DecompressWithin(const uint8_t* data, size_t size, size_t room, Bytes& out);
+
 // Inflates the whole content of `source` into `target`, replacing its content
 // and positioning it at 0. Any failure leaves `target` empty; nothing throws.
 void DecompressStream(const MemoryStream& source, MemoryStream& target,

@@ -1,5 +1,6 @@
 #include "package/uZPF.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -85,8 +86,14 @@ void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
     Clear();
     MemoryStream s;
     try {
-        // Packages compress well; a generous first guess saves regrowing.
-        s = MemoryStream(DecompressBuffer(compressed, size, size * 4));
+        // Packages are mostly frames whose pictures are compressed already:
+        // the fast whole-buffer inflater fits them in eight times their size.
+        // Others, or undecodable data, go the streaming way.
+        Bytes body;
+        size_t guess = std::min(size * 8, kMaxInflatedSize);
+        if (!DecompressWithin(compressed, size, guess, body))
+            body = DecompressBuffer(compressed, size, size * 4);
+        s = MemoryStream(std::move(body));
     } catch (const std::exception&) {
         Outcome = LoadOutcome::NotDecodable;
     }
@@ -104,6 +111,8 @@ void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
     } catch (const std::exception&) {
         // A truncated or malformed package keeps what was read so far.
     }
+    // The frames hold their own copies; the list only served the load.
+    loadImages_ = {};
 }
 
 void TZPF::ReadRecords(MemoryStream& s) {

@@ -582,3 +582,22 @@ TEST(ModelRecords, FormDefinitionsAreReadIntoDescriptions) {
     EXPECT_EQ(zpf->Forms[1]->Definition.size(), definition.size() - 10);
     EXPECT_EQ(zpf->Variables.size(), 36u);
 }
+
+TEST(ModelRecords, PackagesLoadWhateverTheyShrinkBy) {
+    // Frames compress little (the fast path), texts a lot (the streaming path).
+    ModelPlatform p;
+    auto model = p.NewPackage();
+    model->TextTable.assign(20000, std::string(40, 'a'));
+    auto zpf = p.RoundTrip(*model);
+    EXPECT_EQ(zpf->TextTable, model->TextTable);
+
+    Bytes data(5000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 13);
+    Bytes z = CompressBuffer(data.data(), data.size(), CompressionLevel::Default);
+    Bytes out;
+    EXPECT_TRUE(DecompressWithin(z.data(), z.size(), data.size(), out));
+    EXPECT_EQ(out, data);
+    EXPECT_FALSE(DecompressWithin(z.data(), z.size(), data.size() - 1, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(DecompressWithin(data.data(), data.size(), 100000, out));
+}

@@ -12,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <iostream>
+
+#include "Command.h"
+#include "PackageInput.h"
 #include "display/FrameSheet.h"
 #include "display/kvBitmap.h"
+#include "package/uZPF.h"
 
 namespace zpf {
 
@@ -119,5 +124,72 @@ size_t WriteAnimationPictures(const std::filesystem::path& dir,
     }
     return written;
 }
+
+namespace {
+
+// The loader's frames seen through the picture writer's small view.
+std::vector<AnimationView> ViewsOf(const vz::TZPF& zpf) {
+    std::vector<AnimationView> views;
+    for (const vz::TZunaEvent& anim : zpf.Animations) {
+        AnimationView view;
+        view.name = anim.Name;
+        for (const vz::TZunaFrame& frame : anim.Frames) {
+            FrameView fv;
+            fv.transparent = frame.Transparent != 0;
+            if (frame.Kind == vz::kFrameImage) {
+                for (size_t v = 0; v < 3; ++v) {
+                    const vz::TZunaFrameVariant& variant = frame.Variants[v];
+                    if (!variant.Made) continue;
+                    fv.variants[v] = FrameVariantView{&variant.Image, &variant.Shape, variant.SameShape};
+                }
+            }
+            view.frames.push_back(std::move(fv));
+        }
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+int RunFrames(const std::vector<std::string>& args) {
+    std::string package, out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (package.empty() && args[i].rfind("--", 0) != 0) {
+            package = args[i];
+        } else {
+            package.clear();
+            break;
+        }
+    }
+    if (package.empty() || out.empty()) {
+        std::cerr << "usage: zpf frames PKG --out DIR\n";
+        return kExitUsage;
+    }
+    try {
+        PackageInput input(package, /*withFolders=*/false);
+        for (const auto& w : input.Warnings())
+            std::cerr << "zpf frames: warning: " << package << ": " << w << "\n";
+        std::error_code ec;
+        std::filesystem::create_directories(out, ec);
+        if (!std::filesystem::is_directory(out)) {
+            std::cerr << "zpf frames: cannot create the folder " << out << "\n";
+            return kExitFailure;
+        }
+        size_t written = WriteAnimationPictures(out, ViewsOf(input.Package()));
+        std::cout << written << " pictures written to " << out << "\n";
+        return kExitOk;
+    } catch (const EInputError& e) {
+        std::cerr << "zpf frames: " << e.what() << "\n";
+        return kExitUsage;
+    }
+}
+
+const Register kFrames({"frames",
+                        "frames PKG --out DIR   every frame and variant as PNG, and a contact "
+                        "sheet per animation",
+                        RunFrames});
+
+}  // namespace
 
 }  // namespace zpf
