@@ -38,7 +38,7 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant) {
     Bytes shape = own.Shape;
     if (!shape.empty() && (mirror || flip))
         shape = TurnSpans(shape, image.Width(), image.Height(), mirror, flip);
-    if (shape.empty() && out.transparent && image.Width() > 0) {
+    if (shape.empty() && !out.sameShape && out.transparent && image.Width() > 0) {
         MemoryStream spans;
         image.ComputeShape(spans, false);
         shape = spans.Data();
@@ -185,8 +185,11 @@ const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) 
 
 void TFramePlayer::ShowFrame(int32_t frameIndex, size_t variant) {
     const PreparedFrame& f = Prepared(frameIndex, variant);
-    if (RegionApplied) {
-        if (f.spans.empty() && !f.sameShape && OnSetRegion) OnSetRegion(Region::Full());
+    // A frame with the same shape keeps the region in force, and it stays
+    // applied: a following frame without transparency must still bring the
+    // full rectangle back.
+    if (RegionApplied && !f.sameShape) {
+        if (f.spans.empty() && OnSetRegion) OnSetRegion(Region::Full());
         RegionApplied = false;
     }
     if (!f.spans.empty()) {

@@ -34,6 +34,12 @@ public:
     virtual void StopFrameSounds() = 0;
     // Stops every package sound (Mute, Hide, Stop Sounds).
     virtual void StopAll() = 0;
+    // The last package sound of that name (ignoring case) with play mode 1
+    // to 4; false when there is none.
+    virtual bool PlaySoundByName(const std::string& name, int32_t mode) {
+        (void)name, (void)mode;
+        return false;
+    }
 };
 
 // Everything here is reported after it happened.

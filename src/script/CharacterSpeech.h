@@ -33,6 +33,9 @@ public:
     void PlayFrameSound(const TZunaSound& reference) override;
     void StopFrameSounds() override { sounds_.StopForeground(); }
     void StopAll() override { sounds_.StopAll(); }
+    bool PlaySoundByName(const std::string& name, int32_t mode) override {
+        return sounds_.PlayByName(name, mode);
+    }
 
 private:
     TZPF& zpf_;

@@ -97,6 +97,7 @@ TfmZuna::~TfmZuna() {
     Player.OnFrameDone = nullptr;
     Player.OnPassEnd = nullptr;
     Player.OnAnimationEnd = nullptr;
+    Player.OnStopSounds = nullptr;  // the sound players may be gone already
     Player.StopAnimation();
     if (hooksInstalled_) {
         platform.application->SetStateHandler(nullptr);

@@ -46,22 +46,23 @@ TZPFExeAction Act(int32_t code, Bytes params) {
     return Action(code, "Action", 1, std::move(params));
 }
 
-TZunaFrame SolidFrame(uint16_t w, uint16_t h, uint16_t duration, Rect opaque) {
-    if (opaque.IsEmpty()) opaque = {0, 0, w, h};
+TZunaFrame SolidFrame(uint16_t w, uint16_t h, uint16_t duration, Rect opaque, bool transparent) {
+    // Transparent frames paint their background in the key colour (white),
+    // from which the loader computes the frame's shape.
     TBitmap32 pixels(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            pixels.SetPixel(x, y, opaque.Contains({x, y}) ? 0xFF336699u : 0u);
+            pixels.SetPixel(x, y,
+                            !transparent || opaque.Contains({x, y}) ? 0xFF336699u : 0xFFFFFFFFu);
     TKVBitmap image;
     image.Assign(pixels);
     TZunaFrame frame;
     frame.Kind = kFrameImage;
     frame.Duration = duration;
+    frame.Transparent = transparent ? 1 : 0;
+    frame.TransparentColor = 0x00FFFFFF;
     frame.Variants[0].Made = true;
     frame.Variants[0].Image = image;
-    for (int y = opaque.top; y < opaque.bottom; ++y)
-        AppendSpan(frame.Variants[0].Shape, uint16_t(opaque.left), uint16_t(y),
-                   uint16_t(opaque.right));
     return frame;
 }
 

@@ -58,9 +58,10 @@ private:
 
 TZPFExeAction Act(int32_t code, Bytes params = {});
 
-// An image frame of w x h, opaque where `opaque` says (whole picture when
-// empty), stored with its shape spans.
-TZunaFrame SolidFrame(uint16_t w, uint16_t h, uint16_t duration, Rect opaque = {});
+// An image frame of w x h: wholly opaque, or, when transparent, opaque only
+// inside `opaque` (nothing at all when it is empty).
+TZunaFrame SolidFrame(uint16_t w, uint16_t h, uint16_t duration, Rect opaque = {},
+                      bool transparent = false);
 
 // An animation with `frames` solid frames of 10 ms each.
 TZunaEvent& AddAnimation(TZPF& zpf, const std::string& name, uint16_t kind, size_t frames = 1,

@@ -11,6 +11,7 @@
 
 #include "Command.h"
 #include "app/CharacterMenu.h"
+#include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
 #include "expr/SystemState.h"
 #include "package/WireStream.h"
@@ -212,10 +213,11 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
 std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, const vz::Platform& platform) {
     auto zpf = std::make_unique<vz::TZPF>(platform);
     vz::Bytes bytes = vz::ReadWholeFile(path);
-    zpf->LoadFromExeData(bytes);
-    if (zpf->Outcome == vz::LoadOutcome::NoTrailer) {
+    zpf->LoadFromBuffer(bytes.data(), bytes.size());
+    if (zpf->Outcome == vz::LoadOutcome::NotDecodable || zpf->Outcome == vz::LoadOutcome::WrongMagic) {
+        // Not a package file: perhaps a self-contained character program.
         zpf->Clear();
-        zpf->LoadFromBuffer(bytes.data(), bytes.size());
+        zpf->LoadFromExeData(bytes);
     }
     return zpf;
 }
@@ -230,11 +232,10 @@ int RunPackage(const std::vector<std::string>& args) {
     }
     try {
         vz::ResetSystemState();
-        vz::sim::SimPlatform sim({.root = o.root, .executable = o.package, .seed = o.seed});
-        std::unique_ptr<vz::sim::SimSettingsStore> settings =
-            o.settings.empty() ? std::make_unique<vz::sim::SimSettingsStore>()
-                               : std::make_unique<vz::sim::SimSettingsStore>(o.settings);
-        sim.SetSettings(settings.get());
+        vz::sim::SimPlatform sim({.root = o.root,
+                                  .executable = o.package,
+                                  .seed = o.seed,
+                                  .settingsFile = o.settings});
         if (o.screenW > 0) sim.Desktop().SetScreen(o.screenW, o.screenH);
         if (!o.windows.empty()) sim.Desktop().LoadWindowsFile(o.windows);
         if (o.workareaBottom >= 0) sim.Desktop().SetWorkAreaBottom(o.workareaBottom);
