@@ -159,6 +159,20 @@ TEST_F(SpeechActions, PlaySoundUsesTheModeAfterItsSlotValue) {
     EXPECT_EQ(events[4], R"("ev":"sound","name":"ding.wav","mode":4})");
 }
 
+TEST_F(SpeechActions, FrameReferencesPlayThePackageSoundTheyPointAt) {
+    Start();
+    TZunaSound reference;
+    reference.PlayMode = 2;
+    for (int32_t index : {1, 2, -1, 0}) {
+        reference.SoundIndex = index;
+        speech->PlayFrameSound(reference);
+    }
+    EXPECT_EQ(Trace({"sound"}), (std::vector<std::string>{
+                                    R"("ev":"sound","name":"hum.wav","mode":2})",
+                                    R"("ev":"sound","name":"ding.wav","mode":2})",
+                                }));
+}
+
 TEST_F(SpeechActions, MuteSilencesEveryPlayAndChecksTheMenuItem) {
     int32_t loop = AddScript({Act(19, Params().Text("hum.wav").Int(3).Done())});
     int32_t mute = AddScript({Act(74), Act(19, Params().Text("ding.wav").Int(0).Done())});
