@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Plays the demo character. Until the real desktop window exists, it runs
-# headless on the simulated desktop and prints the character's trace.
+# Plays the demo character, Bimble, on your desktop. Without a display (a
+# console, CI) it plays headless on the simulated desktop and prints the
+# character's trace instead.
 set -euo pipefail
 BUILD=${1:-build}
 PKG="$BUILD/examples/demo.zpf"
+PLAYER="$BUILD/src/platform/qt/vezozadore"
 if [ ! -f "$PKG" ]; then
-  echo "run-demo: the demo character has not been built ($PKG)" >&2
+  echo "run-demo: the demo character has not been built yet ($PKG)" >&2
   exit 1
 fi
-if "$BUILD/zpf" --help | grep -q '^  run '; then
-  exec "$BUILD/zpf" run "$PKG" --until 10000
+if [ -n "${DISPLAY:-}" ] && [ -x "$PLAYER" ]; then
+  exec "$PLAYER" "$PKG"
 fi
-echo "run-demo: the headless player is not built yet; showing the demo package instead" >&2
-"$BUILD/zpf" info "$PKG"
+echo "run-demo: no X display; playing headless for 10 seconds" >&2
+exec "$BUILD/zpf" run "$PKG" --until 10000

@@ -15,19 +15,22 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-constexpr int kSize = 96;        // frame width and height
-constexpr int kSuper = 4;        // samples per pixel in each direction
+constexpr int kSize = 96;  // frame width and height
+constexpr int kSuper = 4;  // samples per pixel in each direction
 constexpr double kPi = 3.14159265358979323846;
 
 struct Rgb {
     double r, g, b;
 };
 
-Rgb Hex(uint32_t c) { return {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0}; }
+Rgb Hex(uint32_t c) {
+    return {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0};
+}
 Rgb Mix(Rgb a, Rgb b, double t) {
     t = std::clamp(t, 0.0, 1.0);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
@@ -49,18 +52,34 @@ const Rgb kSoilLight = Hex(0xb07a52);
 const Rgb kStar = Hex(0xffd64a);
 const Rgb kHeart = Hex(0xff5577);
 
+// A signed distance function (negative inside) and the box the shape lies in,
+// so filling it visits only the samples it can cover.
+struct Shape {
+    std::function<double(double, double)> f;
+    double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
+
+    Shape() = default;
+    template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, Shape>)
+        Shape(F fn, double ax0 = -1e9, double ay0 = -1e9, double ax1 = 1e9, double ay1 = 1e9)
+        : f(std::move(fn)), x0(ax0), y0(ay0), x1(ax1), y1(ay1) {}
+    double operator()(double x, double y) const { return f(x, y); }
+};
+
 // A frame under construction, at kSuper times the resolution, premultiplied.
 class Canvas {
 public:
     Canvas() : px_(size_t(kSize * kSuper) * kSize * kSuper * 4, 0.0) {}
 
-    using Sdf = std::function<double(double, double)>;
+    using Sdf = Shape;
     using Shade = std::function<Rgb(double, double)>;
 
     // Paints where sdf < grow, within the box, above clipY (canvas pixels).
     void Fill(const Sdf& sdf, const Shade& shade, double x0, double y0, double x1, double y1,
               double grow = 0.0, double opacity = 1.0) {
         const int n = kSize * kSuper;
+        x0 = std::max(x0, sdf.x0 - grow - 1), y0 = std::max(y0, sdf.y0 - grow - 1);
+        x1 = std::min(x1, sdf.x1 + grow + 1), y1 = std::min(y1, sdf.y1 + grow + 1);
         int sx0 = std::max(0, int(std::floor(x0 * kSuper)));
         int sy0 = std::max(0, int(std::floor(y0 * kSuper)));
         int sx1 = std::min(n, int(std::ceil(x1 * kSuper)));
@@ -83,7 +102,8 @@ public:
     }
     void Fill(const Sdf& sdf, Rgb colour, double x0, double y0, double x1, double y1,
               double grow = 0.0, double opacity = 1.0) {
-        Fill(sdf, [colour](double, double) { return colour; }, x0, y0, x1, y1, grow, opacity);
+        Fill(
+            sdf, [colour](double, double) { return colour; }, x0, y0, x1, y1, grow, opacity);
     }
 
     // Averages the samples into 0xAARRGGBB pixels (straight alpha).
@@ -119,40 +139,53 @@ private:
 
 Canvas::Sdf Ellipse(double cx, double cy, double rx, double ry, double angle = 0) {
     double c = std::cos(angle), s = std::sin(angle);
-    return [=](double x, double y) {
+    auto f = [=](double x, double y) {
         double dx = x - cx, dy = y - cy;
         double u = dx * c + dy * s, v = -dx * s + dy * c;
         double k = std::hypot(u / rx, v / ry);
         return (k - 1) * std::min(rx, ry);
     };
+    // The distance is scaled by the short radius, so a grown outline reaches
+    // further along the long axis than the radius itself.
+    double r = std::max(rx, ry) * (1 + 2.5 / std::min(rx, ry));
+    return Canvas::Sdf(f, cx - r, cy - r, cx + r, cy + r);
 }
 
-Canvas::Sdf Circle(double cx, double cy, double r) { return Ellipse(cx, cy, r, r); }
+Canvas::Sdf Circle(double cx, double cy, double r) {
+    return Ellipse(cx, cy, r, r);
+}
 
 Canvas::Sdf Segment(double ax, double ay, double bx, double by, double r) {
-    return [=](double x, double y) {
+    auto f = [=](double x, double y) {
         double px = x - ax, py = y - ay, vx = bx - ax, vy = by - ay;
         double h = std::clamp((px * vx + py * vy) / std::max(1e-9, vx * vx + vy * vy), 0.0, 1.0);
         return std::hypot(px - vx * h, py - vy * h) - r;
     };
+    return Canvas::Sdf(f, std::min(ax, bx) - r, std::min(ay, by) - r, std::max(ax, bx) + r,
+                       std::max(ay, by) + r);
 }
 
 // A ring of radius R around (cx, cy), only where from..to (radians, y down).
 Canvas::Sdf Arc(double cx, double cy, double R, double thickness, double from, double to) {
-    return [=](double x, double y) {
+    auto f = [=](double x, double y) {
         double a = std::atan2(y - cy, x - cx);
         while (a < from) a += 2 * kPi;
         if (a > to) {
-            double ex = std::min(std::hypot(x - cx - R * std::cos(from), y - cy - R * std::sin(from)),
-                                 std::hypot(x - cx - R * std::cos(to), y - cy - R * std::sin(to)));
+            double ex =
+                std::min(std::hypot(x - cx - R * std::cos(from), y - cy - R * std::sin(from)),
+                         std::hypot(x - cx - R * std::cos(to), y - cy - R * std::sin(to)));
             return ex - thickness;
         }
         return std::abs(std::hypot(x - cx, y - cy) - R) - thickness;
     };
+    double r = R + thickness;
+    return Canvas::Sdf(f, cx - r, cy - r, cx + r, cy + r);
 }
 
 Canvas::Sdf Union(Canvas::Sdf a, Canvas::Sdf b) {
-    return [=](double x, double y) { return std::min(a(x, y), b(x, y)); };
+    return Canvas::Sdf([=](double x, double y) { return std::min(a(x, y), b(x, y)); },
+                       std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                       std::max(a.y1, b.y1));
 }
 
 // A heart of height about 1.1 s with its point at (cx, cy + s / 2).
@@ -184,22 +217,22 @@ enum class Eyes { Open, Closed, Happy, Wide };
 enum class Mouth { Smile, Open, Grin, Small };
 
 struct Pose {
-    double hop = 0;        // body lift above the ground, pixels
-    double squash = 1;     // body height factor (width compensates)
-    double scale = 1;      // whole character, anchored at the ground
-    double tilt = 0;       // body lean, radians
+    double hop = 0;     // body lift above the ground, pixels
+    double squash = 1;  // body height factor (width compensates)
+    double scale = 1;   // whole character, anchored at the ground
+    double tilt = 0;    // body lean, radians
     Eyes eyes = Eyes::Open;
-    double look = 0;       // -1 left .. 1 right (pupils)
-    int face = 0;          // -1 facing left, 1 right: features shift that way
+    double look = 0;  // -1 left .. 1 right (pupils)
+    int face = 0;     // -1 facing left, 1 right: features shift that way
     Mouth mouth = Mouth::Smile;
-    double leaf = 0;       // leaf sway, radians
-    double footL = 0, footR = 0;  // foot x offsets (walking)
-    double liftL = 0, liftR = 0;  // foot lift
+    double leaf = 0;                  // leaf sway, radians
+    double footL = 0, footR = 0;      // foot x offsets (walking)
+    double liftL = 0, liftR = 0;      // foot lift
     double armL = 0.35, armR = 0.35;  // arm angles from hanging down, radians
-    bool dangle = false;   // held up by the mouse: feet hang low
-    double ground = -1;    // >= 0: a soil mound; the creature is hidden below this row
-    double mound = 1;      // mound size factor
-    int stars = 0;         // number of twinkling stars around
+    bool dangle = false;              // held up by the mouse: feet hang low
+    double ground = -1;               // >= 0: a soil mound; the creature is hidden below this row
+    double mound = 1;                 // mound size factor
+    int stars = 0;                    // number of twinkling stars around
     double starTurn = 0;
     int hearts = 0;
     double heartRise = 0;
@@ -219,15 +252,16 @@ void DrawMound(Canvas& c, const Pose& p, bool front) {
         return std::max(mound(x, y), front ? gy - 1.5 - y : -1e9);
     };
     c.Fill(topHalf, kInk, kGroundX - w - 3, gy - h - 3, kGroundX + w + 3, gy + h + 5, 1.6);
-    c.Fill(topHalf,
-           [=](double x, double y) {
-               double t = (y - (gy - h)) / (2 * h);
-               Rgb base = Mix(kSoilLight, kSoil, t);
-               // a few pebbles of lighter soil
-               double spots = std::sin(x * 1.7) * std::sin(y * 2.3);
-               return spots > 0.8 ? Mix(base, kSoilLight, 0.7) : base;
-           },
-           kGroundX - w - 3, gy - h - 3, kGroundX + w + 3, gy + h + 5);
+    c.Fill(
+        topHalf,
+        [=](double x, double y) {
+            double t = (y - (gy - h)) / (2 * h);
+            Rgb base = Mix(kSoilLight, kSoil, t);
+            // a few pebbles of lighter soil
+            double spots = std::sin(x * 1.7) * std::sin(y * 2.3);
+            return spots > 0.8 ? Mix(base, kSoilLight, 0.7) : base;
+        },
+        kGroundX - w - 3, gy - h - 3, kGroundX + w + 3, gy + h + 5);
     c.clipY = saved;
 }
 
@@ -257,10 +291,10 @@ void DrawCharacter(Canvas& c, const Pose& p) {
     auto leaf2 = Ellipse(tipX + std::cos(leafB) * 6 * s, tipY + std::sin(leafB) * 6 * s, 6.5 * s,
                          3.2 * s, leafB);
     double fy = kGroundY - feetH * 0.6 - p.hop * s;
-    auto footL = Ellipse(cx - 13 * s + p.footL * s, fy - p.liftL * s, 8 * s, 5 * s,
-                         p.dangle ? -0.5 : 0);
-    auto footR = Ellipse(cx + 13 * s + p.footR * s, fy - p.liftR * s, 8 * s, 5 * s,
-                         p.dangle ? 0.5 : 0);
+    auto footL =
+        Ellipse(cx - 13 * s + p.footL * s, fy - p.liftL * s, 8 * s, 5 * s, p.dangle ? -0.5 : 0);
+    auto footR =
+        Ellipse(cx + 13 * s + p.footR * s, fy - p.liftR * s, 8 * s, 5 * s, p.dangle ? 0.5 : 0);
     auto arm = [&](double side, double angle) {
         auto [ax, ay] = at(side * (rx - 3 * s), 4 * s);
         double dir = kPi / 2 - side * angle + p.tilt;  // 0 rad: hanging straight down
@@ -282,7 +316,8 @@ void DrawCharacter(Canvas& c, const Pose& p) {
             double v = -(x - tipX) * std::sin(angle) + (y - tipY) * std::cos(angle);
             (void)u;
             (void)len;
-            return std::abs(v) < 0.6 * s ? kLeafDark : Mix(kLeaf, kLeafDark, -leaf(x, y) < 1 ? 0.3 : 0);
+            return std::abs(v) < 0.6 * s ? kLeafDark
+                                         : Mix(kLeaf, kLeafDark, -leaf(x, y) < 1 ? 0.3 : 0);
         };
     };
     c.Fill(leaf1, leafShade(leaf1, leafA, 16 * s), L, T, R, B);
@@ -310,45 +345,48 @@ void DrawCharacter(Canvas& c, const Pose& p) {
         auto [ex, ey] = at(side * 11 * s + fx, -5 * s);
         double lx = p.look * 2.2 * s;
         switch (p.eyes) {
-        case Eyes::Open:
-            c.Fill(Ellipse(ex + lx, ey, 4.6 * s, 6.4 * s, p.tilt), kInk, L, T, R, B);
-            c.Fill(Circle(ex + lx - 1.4 * s, ey - 2.4 * s, 1.7 * s), kWhite, L, T, R, B);
-            c.Fill(Circle(ex + lx + 1.6 * s, ey + 2.2 * s, 0.8 * s), kWhite, L, T, R, B);
-            break;
-        case Eyes::Wide:
-            c.Fill(Circle(ex, ey, 7 * s), kInk, L, T, R, B);
-            c.Fill(Circle(ex, ey, 5.6 * s), kWhite, L, T, R, B);
-            c.Fill(Circle(ex + lx, ey + 0.5 * s, 3.1 * s), kInk, L, T, R, B);
-            c.Fill(Circle(ex + lx - 1 * s, ey - 0.8 * s, 1 * s), kWhite, L, T, R, B);
-            break;
-        case Eyes::Closed:
-            c.Fill(Arc(ex, ey - 3 * s, 5 * s, 1.2 * s, 0.35, kPi - 0.35), kInk, L, T, R, B);
-            break;
-        case Eyes::Happy:
-            c.Fill(Arc(ex, ey + 3 * s, 5 * s, 1.3 * s, kPi + 0.35, 2 * kPi - 0.35), kInk, L, T, R, B);
-            break;
+            case Eyes::Open:
+                c.Fill(Ellipse(ex + lx, ey, 4.6 * s, 6.4 * s, p.tilt), kInk, L, T, R, B);
+                c.Fill(Circle(ex + lx - 1.4 * s, ey - 2.4 * s, 1.7 * s), kWhite, L, T, R, B);
+                c.Fill(Circle(ex + lx + 1.6 * s, ey + 2.2 * s, 0.8 * s), kWhite, L, T, R, B);
+                break;
+            case Eyes::Wide:
+                c.Fill(Circle(ex, ey, 7 * s), kInk, L, T, R, B);
+                c.Fill(Circle(ex, ey, 5.6 * s), kWhite, L, T, R, B);
+                c.Fill(Circle(ex + lx, ey + 0.5 * s, 3.1 * s), kInk, L, T, R, B);
+                c.Fill(Circle(ex + lx - 1 * s, ey - 0.8 * s, 1 * s), kWhite, L, T, R, B);
+                break;
+            case Eyes::Closed:
+                c.Fill(Arc(ex, ey - 3 * s, 5 * s, 1.2 * s, 0.35, kPi - 0.35), kInk, L, T, R, B);
+                break;
+            case Eyes::Happy:
+                c.Fill(Arc(ex, ey + 3 * s, 5 * s, 1.3 * s, kPi + 0.35, 2 * kPi - 0.35), kInk, L, T,
+                       R, B);
+                break;
         }
         auto [kx, ky] = at(side * 19 * s + fx * 0.8, 5 * s);
         c.Fill(Ellipse(kx, ky, 5 * s, 3 * s, p.tilt), kCheek, L, T, R, B, 0, 0.75);
     }
     auto [mx, my] = at(fx, 6 * s);
     switch (p.mouth) {
-    case Mouth::Smile:
-        c.Fill(Arc(mx, my - 2 * s, 5 * s, 1.1 * s, 0.45, kPi - 0.45), kInk, L, T, R, B);
-        break;
-    case Mouth::Small:
-        c.Fill(Arc(mx, my - 1 * s, 2.6 * s, 1.0 * s, 0.4, kPi - 0.4), kInk, L, T, R, B);
-        break;
-    case Mouth::Open:
-        c.Fill(Ellipse(mx, my + 1 * s, 3.4 * s, 4.2 * s, p.tilt), kInk, L, T, R, B);
-        c.Fill(Ellipse(mx, my + 3 * s, 2.2 * s, 1.6 * s, p.tilt), kTongue, L, T, R, B);
-        break;
-    case Mouth::Grin: {
-        auto half = [=](double x, double y) { return std::max(Circle(mx, my - 1 * s, 6 * s)(x, y), my - 1 * s - y); };
-        c.Fill(half, kInk, L, T, R, B);
-        c.Fill(Ellipse(mx, my + 3 * s, 3 * s, 1.8 * s), kTongue, L, T, R, B);
-        break;
-    }
+        case Mouth::Smile:
+            c.Fill(Arc(mx, my - 2 * s, 5 * s, 1.1 * s, 0.45, kPi - 0.45), kInk, L, T, R, B);
+            break;
+        case Mouth::Small:
+            c.Fill(Arc(mx, my - 1 * s, 2.6 * s, 1.0 * s, 0.4, kPi - 0.4), kInk, L, T, R, B);
+            break;
+        case Mouth::Open:
+            c.Fill(Ellipse(mx, my + 1 * s, 3.4 * s, 4.2 * s, p.tilt), kInk, L, T, R, B);
+            c.Fill(Ellipse(mx, my + 3 * s, 2.2 * s, 1.6 * s, p.tilt), kTongue, L, T, R, B);
+            break;
+        case Mouth::Grin: {
+            auto half = [=](double x, double y) {
+                return std::max(Circle(mx, my - 1 * s, 6 * s)(x, y), my - 1 * s - y);
+            };
+            c.Fill(half, kInk, L, T, R, B);
+            c.Fill(Ellipse(mx, my + 3 * s, 3 * s, 1.8 * s), kTongue, L, T, R, B);
+            break;
+        }
     }
     if (p.sweat) {
         auto [dx, dy] = at(rx * 0.75, -ry * 0.55);
@@ -704,8 +742,8 @@ bool WriteBoop(const std::string& path) {
     u32(36 + dataBytes);
     std::fwrite("WAVEfmt ", 1, 8, f);
     u32(16);
-    u16(1);         // PCM
-    u16(1);         // mono
+    u16(1);  // PCM
+    u16(1);  // mono
     u32(rate);
     u32(rate * 2);  // bytes per second
     u16(2);         // block align
@@ -728,10 +766,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(out / "frames", ec);
     std::filesystem::create_directories(out / "sounds", ec);
     const std::pair<const char*, Sequence> animations[] = {
-        {"startup", Startup()},     {"breathe", Breathe()},   {"look", LookAround()},
-        {"hop", Hop()},             {"wiggle", LeafWiggle()}, {"walk_left", Walk(-1)},
-        {"walk_right", Walk(1)},    {"giggle", Giggle()},     {"surprised", Surprised()},
-        {"dangle", Dangle()},       {"land", Land()},         {"twirl", Twirl()},
+        {"startup", Startup()},  {"breathe", Breathe()},   {"look", LookAround()},
+        {"hop", Hop()},          {"wiggle", LeafWiggle()}, {"walk_left", Walk(-1)},
+        {"walk_right", Walk(1)}, {"giggle", Giggle()},     {"surprised", Surprised()},
+        {"dangle", Dangle()},    {"land", Land()},         {"twirl", Twirl()},
         {"goodbye", Goodbye()},
     };
     for (const auto& [name, seq] : animations)

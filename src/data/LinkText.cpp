@@ -18,7 +18,10 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
 }  // namespace
 
 bool IsLinkText(const std::string& text) {
-    return StartsWithIgnoringCase(text, "HTTP:") || StartsWithIgnoringCase(text, "MAILTO:");
+    // Secure addresses are links too: today nearly every web address is one,
+    // and refusing them would leave Open Address silently doing nothing.
+    return StartsWithIgnoringCase(text, "HTTP:") || StartsWithIgnoringCase(text, "HTTPS:") ||
+           StartsWithIgnoringCase(text, "MAILTO:");
 }
 
 }  // namespace vz

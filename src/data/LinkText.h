@@ -4,7 +4,7 @@
 
 namespace vz {
 
-// True when the text, ignoring letter case, starts with "HTTP:" or "MAILTO:".
+// True when the text, ignoring letter case, starts with "HTTP:", "HTTPS:" or "MAILTO:".
 bool IsLinkText(const std::string& text);
 
 }  // namespace vz

@@ -98,8 +98,6 @@ void ClearModel(TZPF& zpf) {
 }
 
 void FinishLoad(TZPF& zpf) {
-    zpf.LoadImages().clear();
-    zpf.LoadImages().shrink_to_fit();
     ResolveSoundReferences(zpf);
     AppendSystemVariables(zpf);
 }

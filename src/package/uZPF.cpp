@@ -104,6 +104,8 @@ void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
     } catch (const std::exception&) {
         // A truncated or malformed package keeps what was read so far.
     }
+    // The frames hold their own copies; the list only served the load.
+    loadImages_ = {};
 }
 
 void TZPF::ReadRecords(MemoryStream& s) {

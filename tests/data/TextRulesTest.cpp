@@ -35,7 +35,7 @@ TEST(SafeStrToInt, MalformedOrOutOfRangeIntegerTextsRaise) {
         EXPECT_THROW(SafeStrToInt(text), EConvertError) << text;
 }
 
-TEST(LinkText, StartsWithHttpOrMailtoIgnoringCase) {
+TEST(LinkText, StartsWithHttpHttpsOrMailtoIgnoringCase) {
     struct Case {
         const char* text;
         bool link;
@@ -43,7 +43,9 @@ TEST(LinkText, StartsWithHttpOrMailtoIgnoringCase) {
                  {"HTTP:x", true},
                  {"Mailto:me@example.org", true},
                  {"mailto:", true},
-                 {"https://a", false},
+                 {"https://a", true},
+                 {"HTTPS:", true},
+                 {"httpx://a", false},
                  {"www.example.org", false},
                  {" http://a", false},
                  {"HTTP", false},

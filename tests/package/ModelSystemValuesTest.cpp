@@ -43,8 +43,15 @@ protected:
         return sim_.Desktop().AddWindow(w);
     }
 
+    static sim::SimOptions Options(const std::string& root) {
+        sim::SimOptions options;
+        options.root = root;
+        options.seed = 7;
+        return options;
+    }
+
     vz::test::TempDir root_;
-    sim::SimPlatform sim_{{.root = root_.Path().string(), .executable = {}, .seed = 7}};
+    sim::SimPlatform sim_{Options(root_.Path().string())};
 };
 
 }  // namespace

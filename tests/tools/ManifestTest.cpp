@@ -140,9 +140,8 @@ protected:
         ManifestFiles::SetUp();
         Png("disc.png", Disc());
         Png("square.png", Picture(5, 5, [](uint32_t, uint32_t) { return 0xff112233u; }));
-        Png("blue.png", Picture(4, 4, [](uint32_t x, uint32_t) {
-                return x < 2 ? 0xff0000ffu : 0xffff0000u;
-            }));
+        Png("blue.png",
+            Picture(4, 4, [](uint32_t x, uint32_t) { return x < 2 ? 0xff0000ffu : 0xffff0000u; }));
         File("chirp.wav", Wave());
         File("tune.mid", "MThd-not-checked");
     }
@@ -157,7 +156,9 @@ TEST_P(ManifestRoundTrip, EveryRecordComesBackAsWritten) {
     zpf.LoadFromBuffer(bytes.data(), bytes.size());
 
     EXPECT_EQ(zpf.Options, (vz::Bytes{0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(zpf.TextTable, (std::vector<std::string>{"\xdc" "ber", "Close"}));
+    EXPECT_EQ(zpf.TextTable, (std::vector<std::string>{"\xdc"
+                                                       "ber",
+                                                       "Close"}));
 
     ASSERT_EQ(zpf.UserVariables.size(), 2u);
     EXPECT_EQ(zpf.UserVariables[0]->Name, "VISITS");
@@ -165,7 +166,9 @@ TEST_P(ManifestRoundTrip, EveryRecordComesBackAsWritten) {
     EXPECT_EQ(zpf.UserVariables[0]->Note, "counted");
     EXPECT_EQ(zpf.UserVariables[0]->AsInteger(), -7);
     EXPECT_EQ(zpf.UserVariables[1]->Name, "GREETING");
-    EXPECT_EQ(zpf.UserVariables[1]->AsText(), "Gr\xfc\xdf" " dich");
+    EXPECT_EQ(zpf.UserVariables[1]->AsText(),
+              "Gr\xfc\xdf"
+              " dich");
 
     // Scripts keep their names, triggers and actions. Slots and frames refer
     // to them by id, or in the oldest layout through a one-action script
@@ -276,11 +279,12 @@ TEST_F(ManifestRoundTrip, ParameterItemsAreStoredWithTheirTags) {
               bytes({13, 0, 0, 0, 1, 0, 0, 0, 16, 0, 0, 0}));
     // value_of a built-in variable: tag 65535 with its id (CURRENT_HOUR is
     // the fourth, 65538); an empty item is a tag alone; an explicit tag.
-    EXPECT_EQ(hello[3].params, bytes({0xff, 0xff, 0, 0, 0x02, 0, 1, 0, 3, 0, 0, 0, 27, 0, 0, 0,
-                                      'x', 0}));
+    EXPECT_EQ(hello[3].params,
+              bytes({0xff, 0xff, 0, 0, 0x02, 0, 1, 0, 3, 0, 0, 0, 27, 0, 0, 0, 'x', 0}));
     // Run Script and Show Form take ids.
     EXPECT_EQ(c.scripts[1].actions[0].params, bytes({0, 0, 0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(c.scripts[2].actions[0].params, bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(c.scripts[2].actions[0].params,
+              bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
 }
 
 TEST_F(ManifestRoundTrip, FormDefinitionsReadBackAsTheirControls) {
@@ -319,24 +323,31 @@ TEST_F(ManifestFiles, KeyColourRules) {
     };
     const uint32_t magenta = 0xffff00ff;
     std::vector<Case> cases = {
-        {"alpha edge", Picture(4, 1, [](uint32_t x, uint32_t) {
-             return std::vector<uint32_t>{0x7f102030, 0x80102030, 0xff102030, 0}[x];
-         }), "", true, 0xff00ff},
+        {"alpha edge",
+         Picture(4, 1,
+                 [](uint32_t x, uint32_t) {
+                     return std::vector<uint32_t>{0x7f102030, 0x80102030, 0xff102030, 0}[x];
+                 }),
+         "", true, 0xff00ff},
         {"magenta is shown", Picture(2, 1, [&](uint32_t x, uint32_t) { return x ? magenta : 0; }),
          "", true, 0},
-        {"named key", Picture(3, 1, [](uint32_t x, uint32_t) {
-             return std::vector<uint32_t>{0xff0000ff, 0xff00ff00, 0x00123456}[x];
-         }), R"(, "key_color": "#00ff00")", true, 0x00ff00},
-        {"opaque picture", Picture(2, 2, [](uint32_t, uint32_t) { return 0xff445566u; }), "",
-         false, 0},
+        {"named key",
+         Picture(3, 1,
+                 [](uint32_t x, uint32_t) {
+                     return std::vector<uint32_t>{0xff0000ff, 0xff00ff00, 0x00123456}[x];
+                 }),
+         R"(, "key_color": "#00ff00")", true, 0x00ff00},
+        {"opaque picture", Picture(2, 2, [](uint32_t, uint32_t) { return 0xff445566u; }), "", false,
+         0},
         {"transparency off", Picture(2, 1, [](uint32_t x, uint32_t) { return x ? 0u : kGreen; }),
          R"(, "transparent": false)", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Png("f.png", c.image);
-        CompiledPackage p = Compile(std::string(R"({"animations": [{"name": "A", "frames": [{"png": "f.png")") +
-                                    c.frameFields + "}]}]}");
+        CompiledPackage p =
+            Compile(std::string(R"({"animations": [{"name": "A", "frames": [{"png": "f.png")") +
+                    c.frameFields + "}]}]}");
         const zpf::CompiledFrame& f = p.animations[0].frames[0];
         EXPECT_EQ(f.transparent, c.transparent);
         if (!c.transparent) {
@@ -344,13 +355,15 @@ TEST_F(ManifestFiles, KeyColourRules) {
                 EXPECT_EQ(f.image.pixels[i], 0xff000000u | (c.image.pixels[i] & 0xffffff));
             continue;
         }
-        uint32_t key = (f.storedColor & 0xff) << 16 | (f.storedColor & 0xff00) | f.storedColor >> 16;
+        uint32_t key =
+            (f.storedColor & 0xff) << 16 | (f.storedColor & 0xff00) | f.storedColor >> 16;
         if (c.expectedKey) {
             EXPECT_EQ(key, c.expectedKey);
         }
         for (size_t i = 0; i < f.image.pixels.size(); ++i) {
             uint32_t in = c.image.pixels[i];
-            bool background = (in >> 24) < 128 || (c.expectedKey == 0x00ff00 && (in & 0xffffff) == key);
+            bool background =
+                (in >> 24) < 128 || (c.expectedKey == 0x00ff00 && (in & 0xffffff) == key);
             EXPECT_EQ(f.image.pixels[i], 0xff000000u | (background ? key : in & 0xffffff)) << i;
             if (!background) {
                 EXPECT_NE(in & 0xffffff, key);
@@ -382,6 +395,8 @@ TEST_F(ManifestFiles, IdenticalPicturesAreStoredOnce) {
 
 TEST_F(ManifestFiles, ProblemsNameTheEntryAndField) {
     Png("a.png", Disc());
+    File("empty.mid", "");
+    fs::create_directory(dir_ / "folder.wav");
     struct Case {
         const char* manifest;
         const char* problem;
@@ -409,17 +424,20 @@ TEST_F(ManifestFiles, ProblemsNameTheEntryAndField) {
          "params[0].sound: unknown sound \"x.wav\" (the manifest has no sounds)"},
         {R"({"scripts": [{"name": "S", "actions": [{"code": 1, "params": [{"animation": "<<RANDOM:Walks>>"}]}]}]})",
          "unknown play list \"Walks\""},
-        {R"({"text_table": ["a\u0100b"]})", "text_table[0]: the text holds a character beyond U+00FF"},
+        {R"({"text_table": ["a\u0100b"]})",
+         "text_table[0]: the text holds a character beyond U+00FF"},
         {R"({"animations": [{"name": "A", "slots": {"15": "S"}, "frames": ["a.png"]}]})",
          "slots.15: unknown event slot"},
-        {R"({"animations": [{"name": "A", "frames": []}]})", "an animation needs at least one frame"},
+        {R"({"animations": [{"name": "A", "frames": []}]})",
+         "an animation needs at least one frame"},
         {R"({"animations": [{"name": "A", "frames": [{"png": "a.png", "document": "x"}]}]})",
          "frames[0].document: a frame shows a picture or opens a document, not both"},
         {R"({"animations": [{"name": "A", "frames": [{"png": "a.png", "sounds": [{"sound": "s"}]}]}]})",
          "frames[0].sounds[0].sound: unknown sound \"s\""},
         {R"({"menus": [{"caption": "A", "parent": "B"}, {"caption": "B", "parent": "A"}]})",
          "menus[0] \"A\".parent: the menu entries' parents form a loop"},
-        {R"({"forms": [{"name": "F", "tag": 65537}]})", "forms[0] \"F\".tag: a form tag whose low 16 bits are 1"},
+        {R"({"forms": [{"name": "F", "tag": 65537}]})",
+         "forms[0] \"F\".tag: a form tag whose low 16 bits are 1"},
         {R"({"forms": [{"name": "F", "controls": [{"type": "slider", "name": "s"}]}]})",
          "controls[0] \"s\".type: unknown control type \"slider\""},
         {R"({"forms": [{"name": "F", "controls": [{"type": "label", "name": "a"}, {"type": "edit", "name": "A"}]}]})",
@@ -428,6 +446,12 @@ TEST_F(ManifestFiles, ProblemsNameTheEntryAndField) {
          "controls[0] \"a\".caption: unknown field"},
         {R"({"sounds": [{"file": "a.png"}]})", "sounds[0].file: cannot tell the sound kind"},
         {R"({"variables": [{"name": "N"}]})", "variables[0] \"N\".type: missing"},
+        {R"({"sounds": [{"file": "empty.mid"}]})", "sounds[0].file: \"empty.mid\" is empty"},
+        {R"({"sounds": [{"file": "folder.wav"}]})", "\"folder.wav\": not a regular file"},
+        {R"({"sounds": [{"file": "/dev/zero", "kind": 100}]})", "not a regular file"},
+        {R"({"sounds": [{"file": "gone.mid"}]})", "cannot read \"gone.mid\": no such file"},
+        {R"({"forms": [{"name": "F", "background": "gone.gif"}]})",
+         "forms[0] \"F\".background: cannot read \"gone.gif\""},
         {R"([1, 2])", "expected an object, got a list"},
     };
     for (const auto& c : cases) {

@@ -74,7 +74,8 @@ TEST_F(PngFiles, EveryColourTypeBecomesArgb) {
     const Case cases[] = {
         {"grey", PngFile(3, 1, 8, 0, grey), {0xff000000, 0xff808080, 0xffffffff}},
         {"grey with alpha", PngFile(3, 1, 8, 4, greyAlpha), {0x00101010, 0x7f202020, 0xff303030}},
-        {"palette with transparency", PngFile(3, 1, 8, 3, palette, plte + trns),
+        {"palette with transparency",
+         PngFile(3, 1, 8, 3, palette, plte + trns),
          {0x00ff0000, 0xff00ff00, 0xff0000ff}},
         {"16-bit rgb", PngFile(1, 1, 16, 2, rgb16), {0xffababab}},
     };

@@ -184,13 +184,16 @@ bool SplitAssignment(const std::string& arg, std::string& name, std::string& val
 }
 
 int Usage(const std::string& why) {
-    std::cerr << "zpf eval: " << why << "\n"
-              << "usage: zpf eval [--] FORMULA\n"
-                 "       zpf eval (--formula|--condition|--template) TEXT"
-                 " [--var NAME=VALUE]... [--text-var NAME=VALUE]...\n"
-                 "       zpf eval --batch   (JSON lines on stdin, one answer per line)\n"
-                 "       --seed N picks the numbers \"random\" draws (default 1)\n";
-    return kExitUsage;
+    std::ostream& out = why.empty() ? std::cout : std::cerr;
+    if (!why.empty()) out << "zpf eval: " << why << "\n";
+    out << "usage: zpf eval [--] FORMULA\n"
+           "       zpf eval (--formula|--condition|--template) TEXT"
+           " [--var NAME=VALUE]... [--text-var NAME=VALUE]...\n"
+           "       zpf eval --batch   (JSON lines on stdin, one answer per line)\n"
+           "         request: {\"id\", \"mode\": \"expr|formula|condition|template\","
+           " \"text\", \"vars\": [{\"name\", \"kind\": 0|1, \"value\"}]}\n"
+           "       --seed N picks the numbers \"random\" draws (default 1)\n";
+    return why.empty() ? kExitOk : kExitUsage;
 }
 
 int RunEval(const std::vector<std::string>& args) {
@@ -205,7 +208,9 @@ int RunEval(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
-        if (a == "--") {
+        if (a == "--help" || a == "-h") {
+            return Usage("");
+        } else if (a == "--") {
             // Everything after "--" is the formula, so it may start with "-".
             if (mode || i + 1 != args.size() - 1) return Usage("give one formula after --");
             mode = Mode::Expr;

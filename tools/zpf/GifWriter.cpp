@@ -12,8 +12,12 @@ namespace {
 
 constexpr uint32_t kOpaqueAlpha = 128;
 
-bool IsOpaque(uint32_t argb) { return (argb >> 24) >= kOpaqueAlpha; }
-int Channel(uint32_t rgb, int c) { return int((rgb >> (16 - 8 * c)) & 0xff); }
+bool IsOpaque(uint32_t argb) {
+    return (argb >> 24) >= kOpaqueAlpha;
+}
+int Channel(uint32_t rgb, int c) {
+    return int((rgb >> (16 - 8 * c)) & 0xff);
+}
 
 struct ColorCount {
     uint32_t rgb;
@@ -22,7 +26,7 @@ struct ColorCount {
 
 struct Box {
     std::vector<ColorCount> colors;
-    int widest = 0;   // channel with the largest range
+    int widest = 0;  // channel with the largest range
     int range = 0;
 
     void Measure() {
@@ -92,14 +96,14 @@ std::vector<uint32_t> BuildPalette(const std::vector<GifFrame>& frames, size_t m
     for (const auto& [rgb, n] : histogram) boxes[0].colors.push_back({rgb, n});
     boxes[0].Measure();
     while (boxes.size() < maxColors) {
-        auto it = std::max_element(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) {
-            return a.range < b.range;
-        });
+        auto it = std::max_element(boxes.begin(), boxes.end(),
+                                   [](const Box& a, const Box& b) { return a.range < b.range; });
         if (it->range <= 0 || it->colors.size() < 2) break;
         int ch = it->widest;
-        std::sort(it->colors.begin(), it->colors.end(), [ch](const ColorCount& a, const ColorCount& b) {
-            return Channel(a.rgb, ch) < Channel(b.rgb, ch);
-        });
+        std::sort(it->colors.begin(), it->colors.end(),
+                  [ch](const ColorCount& a, const ColorCount& b) {
+                      return Channel(a.rgb, ch) < Channel(b.rgb, ch);
+                  });
         uint64_t total = 0, half = 0;
         for (const auto& c : it->colors) total += c.count;
         size_t cut = 1;
@@ -176,8 +180,8 @@ std::vector<uint8_t> EncodeAnimatedGif(uint32_t width, uint32_t height,
               "frame descriptor");
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
-                uint32_t p = x < frame.image.width && y < frame.image.height ? frame.image.At(x, y)
-                                                                              : 0;
+                uint32_t p =
+                    x < frame.image.width && y < frame.image.height ? frame.image.At(x, y) : 0;
                 if (!IsOpaque(p)) {
                     line[x] = transparentIndex;
                     continue;

@@ -17,8 +17,8 @@ public:
 };
 
 struct GifFrame {
-    RgbaImage image;        // pixels with alpha below 128 are background
-    uint16_t delay = 0;     // hundredths of a second
+    RgbaImage image;     // pixels with alpha below 128 are background
+    uint16_t delay = 0;  // hundredths of a second
 };
 
 // The GIF file's bytes. `plays` is the number of times the animation plays;

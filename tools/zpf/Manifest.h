@@ -14,7 +14,7 @@
 namespace zpf {
 
 struct ManifestProblem {
-    std::string where;    // e.g. animations[2] "walk".frames[0].png
+    std::string where;  // e.g. animations[2] "walk".frames[0].png
     std::string message;
     std::string Text() const { return where.empty() ? message : where + ": " + message; }
 };

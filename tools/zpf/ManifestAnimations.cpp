@@ -11,14 +11,13 @@ namespace zpf {
 
 namespace {
 
-const std::map<std::string, int64_t> kKinds = {
-    {"idle", 0}, {"startup", 1}, {"closing", 2}};
+const std::map<std::string, int64_t> kKinds = {{"idle", 0}, {"startup", 1}, {"closing", 2}};
 
 const std::map<std::string, int64_t> kSlots = {
-    {"start", 0},       {"end", 1},           {"frame", 2},         {"click", 3},
-    {"out_of_view", 4}, {"pass_end", 5},      {"below_work_area", 6}, {"top_edge", 7},
-    {"right_edge", 8},  {"bottom_edge", 9},   {"left_edge", 10},    {"moved", 11},
-    {"drag_start", 12}, {"drag_end", 13},     {"double_click", 14}};
+    {"start", 0},       {"end", 1},         {"frame", 2},           {"click", 3},
+    {"out_of_view", 4}, {"pass_end", 5},    {"below_work_area", 6}, {"top_edge", 7},
+    {"right_edge", 8},  {"bottom_edge", 9}, {"left_edge", 10},      {"moved", 11},
+    {"drag_start", 12}, {"drag_end", 13},   {"double_click", 14}};
 
 const std::map<std::string, int64_t> kSoundModes = {
     {"first", 1}, {"every", 2}, {"loop", 3}, {"background", 4}};
@@ -47,7 +46,8 @@ void CompilePlacement(const Entry& e, CompiledAnimation& a) {
     vz::MemoryStream s;
     for (size_t i = 0; i < params->size() && i < 2; ++i) {
         const auto& v = (*params)[i];
-        if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+        if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN ||
+            v.get<int64_t>() > INT32_MAX) {
             p.Fail(Indexed("params", i), "expected a 32-bit integer");
             continue;
         }
@@ -131,7 +131,8 @@ std::optional<PendingFrame> CompileFrame(const Entry& f, const std::string& base
     frame.scriptId = ScriptRef(f, "script", names);
     CompileSoundRefs(f, frame, out, names);
     if (f.Has("document")) {
-        if (f.Has("png")) f.Fail("document", "a frame shows a picture or opens a document, not both");
+        if (f.Has("png"))
+            f.Fail("document", "a frame shows a picture or opens a document, not both");
         frame.kind = kFrameDocument;
         frame.document = f.Text("document", "");
         return p;
@@ -166,8 +167,7 @@ void ApplyKey(PendingFrame& p, std::optional<uint32_t> animationKey, uint32_t fr
         px = kOpaque | (background ? key : px & 0xffffff);
     }
     frame.transparent = !p.opaqueOnly && (any || named.has_value());
-    if (frame.transparent)
-        frame.storedColor = (key & 0xff) << 16 | (key & 0xff00) | (key >> 16);
+    if (frame.transparent) frame.storedColor = (key & 0xff) << 16 | (key & 0xff00) | (key >> 16);
 }
 
 }  // namespace
@@ -243,12 +243,10 @@ void CompileAnimations(const Entry& top, const std::string& baseDir, CompiledPac
             auto& p = frames[k];
             if (p.frame.kind == kFrameImage &&
                 (p.frame.image.width > a.width || p.frame.image.height > a.height))
-                e.Fail(Indexed("frames", k), "the picture is " +
-                                                 std::to_string(p.frame.image.width) + "x" +
-                                                 std::to_string(p.frame.image.height) +
-                                                 ", larger than the animation's " +
-                                                 std::to_string(a.width) + "x" +
-                                                 std::to_string(a.height));
+                e.Fail(Indexed("frames", k),
+                       "the picture is " + std::to_string(p.frame.image.width) + "x" +
+                           std::to_string(p.frame.image.height) + ", larger than the animation's " +
+                           std::to_string(a.width) + "x" + std::to_string(a.height));
             if (p.frame.kind == kFrameImage) ApplyKey(p, animationKey, freeKey);
             a.frames.push_back(std::move(p.frame));
         }

@@ -19,32 +19,60 @@ namespace {
 
 // The loader appends these after the package's own variables, with ids from
 // 65535 on; scripts may refer to them like any other variable.
-const char* const kSystemVariables[] = {
-    "SCREEN_WIDTH", "SCREEN_HEIGHT", "CONNECTED", "CURRENT_HOUR", "CURRENT_MINUTE",
-    "CURRENT_SECOND", "CURRENT_DAY", "CURRENT_MONTH", "CURRENT_YEAR", "CURRENT_DAY_OF_WEEK",
-    "RANDOM_NUMBER", "PROXY", "PROXY_PORT", "CURRENT_TIMER", "CURRENT_LEFT", "CURRENT_TOP",
-    "CURRENT_WIDTH", "CURRENT_HEIGHT", "LAST_KEYBOARD", "CURRENT_MOUSE_X", "CURRENT_MOUSE_Y",
-    "TASKBAR_TOP", "ACTIVE_WINDOW_TOP", "ACTIVE_WINDOW_LEFT", "ACTIVE_WINDOW_BOTTOM",
-    "ACTIVE_WINDOW_RIGHT", "CURRENT_MOUSE_BUTTON", "SCREEN_MOUSE_X", "SCREEN_MOUSE_Y",
-    "CURRENT_ANIMATION_NAME", "CURRENT_ANIMATION_INDEX", "CURRENT_WINDOW_STATE",
-    "ACTIVE_WINDOW_ID", "CURRENT_FRAME_INDEX", "CURRENT_DRAW_COUNT", "LAST_ERROR"};
+const char* const kSystemVariables[] = {"SCREEN_WIDTH",
+                                        "SCREEN_HEIGHT",
+                                        "CONNECTED",
+                                        "CURRENT_HOUR",
+                                        "CURRENT_MINUTE",
+                                        "CURRENT_SECOND",
+                                        "CURRENT_DAY",
+                                        "CURRENT_MONTH",
+                                        "CURRENT_YEAR",
+                                        "CURRENT_DAY_OF_WEEK",
+                                        "RANDOM_NUMBER",
+                                        "PROXY",
+                                        "PROXY_PORT",
+                                        "CURRENT_TIMER",
+                                        "CURRENT_LEFT",
+                                        "CURRENT_TOP",
+                                        "CURRENT_WIDTH",
+                                        "CURRENT_HEIGHT",
+                                        "LAST_KEYBOARD",
+                                        "CURRENT_MOUSE_X",
+                                        "CURRENT_MOUSE_Y",
+                                        "TASKBAR_TOP",
+                                        "ACTIVE_WINDOW_TOP",
+                                        "ACTIVE_WINDOW_LEFT",
+                                        "ACTIVE_WINDOW_BOTTOM",
+                                        "ACTIVE_WINDOW_RIGHT",
+                                        "CURRENT_MOUSE_BUTTON",
+                                        "SCREEN_MOUSE_X",
+                                        "SCREEN_MOUSE_Y",
+                                        "CURRENT_ANIMATION_NAME",
+                                        "CURRENT_ANIMATION_INDEX",
+                                        "CURRENT_WINDOW_STATE",
+                                        "ACTIVE_WINDOW_ID",
+                                        "CURRENT_FRAME_INDEX",
+                                        "CURRENT_DRAW_COUNT",
+                                        "LAST_ERROR"};
 constexpr int32_t kFirstSystemVariableId = 65535;
 
 const std::map<std::string, int64_t> kOptionNames = {
-    {"stay_on_top", 0},         {"draggable", 1},         {"tray_icon", 2},
-    {"offer_run_on_startup", 3}, {"hide_taskbar_button", 4}, {"hide_hide_item", 6},
-    {"hide_mute_item", 7},      {"hide_stay_on_top_item", 8}, {"hide_uninstall_item", 9},
-    {"no_redraw_on_close", 10}};
+    {"stay_on_top", 0},         {"draggable", 1},
+    {"tray_icon", 2},           {"offer_run_on_startup", 3},
+    {"hide_taskbar_button", 4}, {"hide_hide_item", 6},
+    {"hide_mute_item", 7},      {"hide_stay_on_top_item", 8},
+    {"hide_uninstall_item", 9}, {"no_redraw_on_close", 10}};
 
-const std::map<std::string, int64_t> kTriggers = {
-    {"none", -1}, {"close", 1}, {"start", 2}, {"frame", 3}, {"second", 4},
-    {"key", 5},   {"click", 6}, {"minimize", 7}, {"restore", 8}};
+const std::map<std::string, int64_t> kTriggers = {{"none", -1}, {"close", 1},    {"start", 2},
+                                                  {"frame", 3}, {"second", 4},   {"key", 5},
+                                                  {"click", 6}, {"minimize", 7}, {"restore", 8}};
 
 struct Names {
     // Registers a name in a table; reports empty and duplicate names (look-ups
     // by name take the last match, so a duplicate would hide an entry).
-    static bool Add(const Entry& e, const std::string& name,
-                    std::map<std::string, int32_t>& table, int32_t value, const char* what) {
+    static bool Add(const Entry& e, const std::string& name, std::map<std::string, int32_t>& table,
+                    int32_t value, const char* what) {
         if (name.empty()) {
             e.Fail("name", std::string("a ") + what + " needs a name");
             return false;
@@ -72,7 +100,6 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
     const auto& j = top.Json().at("options");
     if (j.is_array()) {
         for (size_t i = 0; i < j.size(); ++i) {
-            Entry e(j, "options", top.Report());
             if (!j[i].is_number_integer() || j[i].get<int64_t>() < 0 || j[i].get<int64_t>() > 255)
                 top.Report().Add("options[" + std::to_string(i) + "]",
                                  "expected a byte from 0 to 255");
@@ -88,7 +115,8 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
         auto it = kOptionNames.find(key);
         if (it == kOptionNames.end()) {
             std::string known;
-            for (const auto& [name, index] : kOptionNames) known += (known.empty() ? "" : ", ") + name;
+            for (const auto& [name, index] : kOptionNames)
+                known += (known.empty() ? "" : ", ") + name;
             opts.Fail(key, "unknown option (expected one of: " + known + ")");
             continue;
         }
@@ -164,21 +192,17 @@ void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage
             e.Fail("file", "cannot tell the sound kind from " + Quoted(*file) +
                                " (use .wav, .mid, .mp3, .mod, .it, .s3m, .xm or give \"kind\")");
         sound.kind = kind;
-        try {
-            sound.content = vz::ReadWholeFile(JoinPath(baseDir, *file));
-        } catch (const std::exception& ex) {
-            e.Fail("file", "cannot read " + Quoted(*file) + ": " + ex.what());
-            continue;
-        }
-        if (kind == 101 && (sound.content.size() < 12 ||
-                            std::string(sound.content.begin(), sound.content.begin() + 4) != "RIFF" ||
-                            std::string(sound.content.begin() + 8, sound.content.begin() + 12) !=
-                                "WAVE")) {
+        auto content = ReadManifestFile(e, "file", baseDir, *file);
+        if (!content) continue;
+        sound.content = std::move(*content);
+        if (kind == 101 &&
+            (sound.content.size() < 12 ||
+             std::string(sound.content.begin(), sound.content.begin() + 4) != "RIFF" ||
+             std::string(sound.content.begin() + 8, sound.content.begin() + 12) != "WAVE")) {
             e.Fail("file", Quoted(*file) + " is not a WAVE file (kind 101 plays WAVE data)");
             continue;
         }
-        if (!Names::Add(e, sound.name, names.sounds, int32_t(out.sounds.size()), "sound"))
-            continue;
+        if (!Names::Add(e, sound.name, names.sounds, int32_t(out.sounds.size()), "sound")) continue;
         out.sounds.push_back(std::move(sound));
     }
 }
@@ -230,8 +254,7 @@ void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& name
         Entry e((*list)[i], Label("menus", i, (*list)[i]), top.Report());
         CompiledMenu m;
         if (e.IsObject()) {
-            e.AllowOnly({"caption", "parent", "script", "visible", "enabled",
-                         "transparent_color"});
+            e.AllowOnly({"caption", "parent", "script", "visible", "enabled", "transparent_color"});
             m.caption = e.MaybeText("caption", true).value_or("");
             if (m.caption.empty())
                 e.Fail("caption", "a menu entry needs a caption");
@@ -302,8 +325,8 @@ void CompilePlayLists(const Entry& top, CompiledPackage& out, const NameTables& 
                     item.Fail("", "expected an animation name");
                     continue;
                 }
-                auto name = ToPackageText((*items)[k].get<std::string>(), item.Where(),
-                                          top.Report());
+                auto name =
+                    ToPackageText((*items)[k].get<std::string>(), item.Where(), top.Report());
                 if (!name) continue;
                 CheckAnimationRef(item, "", *name, names);
                 p.items.push_back(*name);
@@ -362,9 +385,10 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
         std::string reason = e.what();
         // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...".
         auto colon = reason.find(": ");
-        throw EManifestError({{LineAndColumn(text, e.byte ? e.byte - 1 : 0),
-                               "not valid JSON: " +
-                                   (colon == std::string::npos ? reason : reason.substr(colon + 2))}});
+        throw EManifestError(
+            {{LineAndColumn(text, e.byte ? e.byte - 1 : 0),
+              "not valid JSON: " +
+                  (colon == std::string::npos ? reason : reason.substr(colon + 2))}});
     }
     Problems problems;
     Entry top(json, "", problems);

@@ -63,7 +63,9 @@ std::string Upper(const std::string& text) {
     return out;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 bool Entry::IsObject() const {
     if (json_.is_object()) return true;
@@ -83,16 +85,18 @@ void Entry::AllowOnly(std::initializer_list<const char*> keys) const {
     }
 }
 
-std::optional<int64_t> Entry::MaybeInt(const char* key, int64_t min, int64_t max, bool required) const {
+std::optional<int64_t> Entry::MaybeInt(const char* key, int64_t min, int64_t max,
+                                       bool required) const {
     if (!Has(key)) {
-        if (required) Fail(key, "missing (expected an integer from " + std::to_string(min) +
-                                    " to " + std::to_string(max) + ")");
+        if (required)
+            Fail(key, "missing (expected an integer from " + std::to_string(min) + " to " +
+                          std::to_string(max) + ")");
         return std::nullopt;
     }
     const auto& v = json_.at(key);
     if (!v.is_number_integer() && !v.is_number_unsigned()) {
-        Fail(key, "expected an integer from " + std::to_string(min) + " to " +
-                      std::to_string(max) + ", got " + TypeName(v));
+        Fail(key, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max) +
+                      ", got " + TypeName(v));
         return std::nullopt;
     }
     if (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX)) {
@@ -101,8 +105,8 @@ std::optional<int64_t> Entry::MaybeInt(const char* key, int64_t min, int64_t max
     }
     int64_t n = v.get<int64_t>();
     if (n < min || n > max) {
-        Fail(key, "expected an integer from " + std::to_string(min) + " to " +
-                      std::to_string(max) + ", got " + std::to_string(n));
+        Fail(key, "expected an integer from " + std::to_string(min) + " to " + std::to_string(max) +
+                      ", got " + std::to_string(n));
         return std::nullopt;
     }
     return n;
@@ -166,14 +170,14 @@ std::optional<int64_t> Entry::Choice(const char* key, const std::map<std::string
     if (v.is_string()) {
         auto it = names.find(v.get<std::string>());
         if (it != names.end()) return it->second;
-        Fail(key, "unknown name " + Quoted(v.get<std::string>()) + " (expected one of: " +
-                      KeyList(names) + ", or an integer from " + std::to_string(min) + " to " +
-                      std::to_string(max) + ")");
+        Fail(key, "unknown name " + Quoted(v.get<std::string>()) +
+                      " (expected one of: " + KeyList(names) + ", or an integer from " +
+                      std::to_string(min) + " to " + std::to_string(max) + ")");
         return std::nullopt;
     }
     if (v.is_number_integer() || v.is_number_unsigned()) return MaybeInt(key, min, max, true);
-    Fail(key, "expected one of: " + KeyList(names) + ", or an integer from " +
-                  std::to_string(min) + " to " + std::to_string(max));
+    Fail(key, "expected one of: " + KeyList(names) + ", or an integer from " + std::to_string(min) +
+                  " to " + std::to_string(max));
     return std::nullopt;
 }
 
@@ -210,6 +214,34 @@ std::optional<RgbaImage> ReadManifestPng(const Entry& entry, const char* key,
         return ReadPng(JoinPath(baseDir, *file));
     } catch (const EPngError& e) {
         entry.Fail(key, "cannot read PNG " + Quoted(*file) + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<vz::Bytes> ReadManifestFile(const Entry& entry, const char* key,
+                                          const std::string& baseDir, const std::string& file) {
+    // Sizes are stored as int32; well below that a file is surely a mistake.
+    constexpr uintmax_t kMaxFileSize = uintmax_t(1) << 30;
+    std::string path = JoinPath(baseDir, file);
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        entry.Fail(key, "cannot read " + Quoted(file) + ": no such file");
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        entry.Fail(key, "cannot read " + Quoted(file) + ": not a regular file");
+        return std::nullopt;
+    }
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFileSize) {
+        entry.Fail(key, Quoted(file) + (size == 0 ? " is empty" : " is larger than 1 GiB"));
+        return std::nullopt;
+    }
+    try {
+        return vz::ReadWholeFile(path);
+    } catch (const std::exception& ex) {
+        entry.Fail(key, "cannot read " + Quoted(file) + ": " + ex.what());
         return std::nullopt;
     }
 }

@@ -108,6 +108,10 @@ vz::Bytes CompileFormDefinition(const Entry& form, const NameTables& names,
 // Reads a PNG named by a manifest field, relative to the manifest's folder.
 std::optional<RgbaImage> ReadManifestPng(const Entry& entry, const char* key,
                                          const std::string& baseDir);
+// Reads a whole file named by a manifest field (sounds, pictures, movies). It
+// must be a regular, non-empty file a package can hold; reports otherwise.
+std::optional<vz::Bytes> ReadManifestFile(const Entry& entry, const char* key,
+                                          const std::string& baseDir, const std::string& file);
 // The picture as a 24-bit Windows bitmap file (alpha dropped).
 vz::Bytes EncodeBitmapFile(const RgbaImage& image);
 std::string JoinPath(const std::string& baseDir, const std::string& file);

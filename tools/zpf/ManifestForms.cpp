@@ -17,23 +17,33 @@ struct ControlType {
 };
 
 const std::map<std::string, ControlType> kControlTypes = {
-    {"label", {2, 65, 13}},       {"image", {3, 100, 100}},       {"edit", {4, 121, 21}},
-    {"button", {5, 75, 25}},      {"combo_box", {6, 145, 21}},    {"radio_group", {7, 185, 105}},
-    {"list_box", {8, 121, 97}},   {"check_box", {9, 97, 17}},     {"memo", {10, 185, 89}},
-    {"html", {11, 300, 150}},     {"flash", {12, 160, 100}},      {"bevel", {13, 300, 200}},
+    {"label", {2, 65, 13}},      {"image", {3, 100, 100}},    {"edit", {4, 121, 21}},
+    {"button", {5, 75, 25}},     {"combo_box", {6, 145, 21}}, {"radio_group", {7, 185, 105}},
+    {"list_box", {8, 121, 97}},  {"check_box", {9, 97, 17}},  {"memo", {10, 185, 89}},
+    {"html", {11, 300, 150}},    {"flash", {12, 160, 100}},   {"bevel", {13, 300, 200}},
     {"bit_button", {14, 75, 25}}};
 
 const std::map<std::string, int64_t> kBorders = {
-    {"dialog", 0}, {"single", 1}, {"none", 2}, {"sizeable", 3},
+    {"dialog", 0},      {"single", 1},           {"none", 2}, {"sizeable", 3},
     {"tool_window", 4}, {"size_tool_window", 5}, {"hint", 6}};
 
-const std::map<std::string, int64_t> kPositions = {
-    {"designed", 0}, {"default", 1}, {"default_pos_only", 2}, {"default_size_only", 3},
-    {"screen_center", 4}, {"desktop_center", 5}, {"main_form_center", 6},
-    {"owner_form_center", 7}, {"above_taskbar_left", 8}, {"above_taskbar_center", 9},
-    {"above_taskbar_right", 10}, {"top_left_screen", 11}, {"top_center_screen", 12},
-    {"top_right_screen", 13}, {"bottom_left_screen", 14}, {"bottom_center_screen", 15},
-    {"bottom_right_screen", 16}};
+const std::map<std::string, int64_t> kPositions = {{"designed", 0},
+                                                   {"default", 1},
+                                                   {"default_pos_only", 2},
+                                                   {"default_size_only", 3},
+                                                   {"screen_center", 4},
+                                                   {"desktop_center", 5},
+                                                   {"main_form_center", 6},
+                                                   {"owner_form_center", 7},
+                                                   {"above_taskbar_left", 8},
+                                                   {"above_taskbar_center", 9},
+                                                   {"above_taskbar_right", 10},
+                                                   {"top_left_screen", 11},
+                                                   {"top_center_screen", 12},
+                                                   {"top_right_screen", 13},
+                                                   {"bottom_left_screen", 14},
+                                                   {"bottom_center_screen", 15},
+                                                   {"bottom_right_screen", 16}};
 
 const std::map<std::string, int64_t> kButtonModes = {{"normal", 0}, {"submit", 1}, {"reset", 2}};
 
@@ -89,22 +99,24 @@ void WriteFont(vz::MemoryStream& s, const Entry& control) {
     const ManifestJson& j = control.Has("font") ? control.Json().at("font") : kEmpty;
     Entry f(j, control.PathOf("font"), control.Report());
     if (!f.IsObject()) return;
-    f.AllowOnly({"name", "color", "size", "bold", "underline", "italic", "strike", "charset",
-                 "height"});
+    f.AllowOnly(
+        {"name", "color", "size", "bold", "underline", "italic", "strike", "charset", "height"});
     // The defaults are those of a new control's font.
     int32_t size = int32_t(f.Int("size", 8, 1, 1000));
     vz::WriteString(s, f.Text("name", "MS Sans Serif"));
     vz::WriteInt32(s, FormColor(f, "color", int32_t(vz::kColorWindowText)));
     vz::WriteInt32(s, size);
-    vz::WriteByte(s, uint8_t((f.Bool("bold", false) ? 1 : 0) | (f.Bool("underline", false) ? 2 : 0) |
-                             (f.Bool("italic", false) ? 4 : 0) | (f.Bool("strike", false) ? 8 : 0)));
+    vz::WriteByte(s,
+                  uint8_t((f.Bool("bold", false) ? 1 : 0) | (f.Bool("underline", false) ? 2 : 0) |
+                          (f.Bool("italic", false) ? 4 : 0) | (f.Bool("strike", false) ? 8 : 0)));
     vz::WriteByte(s, uint8_t(f.Int("charset", 1, 0, 255)));
     // The stored height wins over the size; at 96 dots per inch it follows from the size.
     vz::WriteInt32(s, int32_t(f.Int("height", -((size * 96 + 36) / 72), INT32_MIN, INT32_MAX)));
 }
 
 // A picture: a PNG (stored as a Windows bitmap), or a GIF, JPEG or BMP file as it is.
-void WritePicture(vz::MemoryStream& s, const Entry& e, const char* key, const std::string& baseDir) {
+void WritePicture(vz::MemoryStream& s, const Entry& e, const char* key,
+                  const std::string& baseDir) {
     vz::Bytes data;
     uint8_t format = 0;
     if (auto file = e.Has(key) ? e.MaybeText(key, true) : std::nullopt) {
@@ -116,11 +128,7 @@ void WritePicture(vz::MemoryStream& s, const Entry& e, const char* key, const st
             }
         } else if (ext == ".GIF" || ext == ".JPG" || ext == ".JPEG" || ext == ".BMP") {
             format = ext == ".GIF" ? '2' : ext == ".BMP" ? '3' : '4';
-            try {
-                data = vz::ReadWholeFile(JoinPath(baseDir, *file));
-            } catch (const std::exception& ex) {
-                e.Fail(key, "cannot read " + Quoted(*file) + ": " + ex.what());
-            }
+            data = ReadManifestFile(e, key, baseDir, *file).value_or(vz::Bytes{});
         } else {
             e.Fail(key, "a picture is a .png, .gif, .jpg or .bmp file");
         }
@@ -155,11 +163,7 @@ void WriteMovie(vz::MemoryStream& s, const Entry& control, const std::string& ba
     std::string name;
     if (auto file = control.Has("movie") ? control.MaybeText("movie", true) : std::nullopt) {
         name = std::filesystem::path(*file).filename().string();
-        try {
-            data = vz::ReadWholeFile(JoinPath(baseDir, *file));
-        } catch (const std::exception& ex) {
-            control.Fail("movie", "cannot read " + Quoted(*file) + ": " + ex.what());
-        }
+        data = ReadManifestFile(control, "movie", baseDir, *file).value_or(vz::Bytes{});
     }
     vz::WriteBlob(s, data);
     vz::WriteString(s, name);
@@ -209,97 +213,98 @@ vz::Bytes ControlBody(const Entry& c, const ControlType& type, const NameTables&
     vz::MemoryStream s;
     const int32_t w = type.width, h = type.height;
     switch (type.code) {
-    case 2:  // the label keeps its caption before the common block
-        c.AllowOnly({"type", "name", "left", "top", "width", "height", "tag", "visible", "cursor",
-                     "include_on_submit", "enabled", "show_popup", "caption", "font", "on_click"});
-        vz::WriteString(s, c.Text("caption", ""));
-        WriteCommon(s, c, w, h);
-        WriteFont(s, c);
-        WriteScript(s, c, "on_click", names);
-        break;
-    case 3:
-        WriteCommon(s, c, w, h);
-        WritePicture(s, c, "picture", baseDir);
-        WriteScript(s, c, "on_click", names);
-        break;
-    case 4:
-        WriteCommon(s, c, w, h);
-        vz::WriteString(s, c.Text("text", ""));
-        vz::WriteByte(s, c.Bool("password", false) ? 1 : 0);
-        WriteFont(s, c);
-        WriteScript(s, c, "on_change", names);
-        break;
-    case 5:
-        WriteCommon(s, c, w, h);
-        vz::WriteString(s, c.Text("caption", "Button"));
-        vz::WriteString(s, c.Text("submit_value", ""));
-        vz::WriteByte(s, uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(0)));
-        WriteFont(s, c);
-        WriteScript(s, c, "on_click", names);
-        break;
-    case 6:
-    case 8:
-        WriteCommon(s, c, w, h);
-        WriteStrings(s, c, "items");
-        WriteFont(s, c);
-        WriteScript(s, c, "on_click", names);
-        break;
-    case 7:
-        WriteCommon(s, c, w, h);
-        WriteStrings(s, c, "items");
-        vz::WriteString(s, c.Text("caption", ""));
-        vz::WriteInt32(s, FormColor(c, "color", kButtonFace));
-        WriteFont(s, c);
-        WriteScript(s, c, "on_click", names);
-        break;
-    case 9:
-        WriteCommon(s, c, w, h);
-        vz::WriteString(s, c.Text("caption", ""));
-        vz::WriteString(s, c.Text("checked_value", ""));
-        vz::WriteByte(s, c.Bool("checked", false) ? 1 : 0);
-        WriteFont(s, c);
-        WriteScript(s, c, "on_click", names);
-        break;
-    case 10:
-        WriteCommon(s, c, w, h);
-        WriteStrings(s, c, "lines");
-        WriteFont(s, c);
-        WriteScript(s, c, "on_click", names);
-        WriteScript(s, c, "on_change", names);
-        break;
-    case 11:
-        WriteCommon(s, c, w, h);
-        WriteHtml(s, c);
-        break;
-    case 12:
-        WriteCommon(s, c, w, h);
-        WriteMovie(s, c, baseDir);
-        WriteScript(s, c, "on_download_error", names);
-        WriteScript(s, c, "on_download_start", names);
-        WriteScript(s, c, "on_download_data", names);
-        WriteScript(s, c, "on_download_end", names);
-        break;
-    case 13:
-        WriteCommon(s, c, w, h);
-        vz::WriteByte(s, uint8_t(c.Int("style", 1, 0, 1)));
-        vz::WriteByte(s, uint8_t(c.Int("shape", 0, 0, 6)));
-        break;
-    case 14:
-        WriteCommon(s, c, w, h);
-        vz::WriteByte(s, uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(0)));
-        WritePicture(s, c, "idle_picture", baseDir);
-        WritePicture(s, c, "hover_picture", baseDir);
-        WritePicture(s, c, "click_picture", baseDir);
-        WriteScript(s, c, "on_click", names);
-        WriteScript(s, c, "on_change_bitmap", names);
-        break;
+        case 2:  // the label keeps its caption before the common block
+            c.AllowOnly({"type", "name", "left", "top", "width", "height", "tag", "visible",
+                         "cursor", "include_on_submit", "enabled", "show_popup", "caption", "font",
+                         "on_click"});
+            vz::WriteString(s, c.Text("caption", ""));
+            WriteCommon(s, c, w, h);
+            WriteFont(s, c);
+            WriteScript(s, c, "on_click", names);
+            break;
+        case 3:
+            WriteCommon(s, c, w, h);
+            WritePicture(s, c, "picture", baseDir);
+            WriteScript(s, c, "on_click", names);
+            break;
+        case 4:
+            WriteCommon(s, c, w, h);
+            vz::WriteString(s, c.Text("text", ""));
+            vz::WriteByte(s, c.Bool("password", false) ? 1 : 0);
+            WriteFont(s, c);
+            WriteScript(s, c, "on_change", names);
+            break;
+        case 5:
+            WriteCommon(s, c, w, h);
+            vz::WriteString(s, c.Text("caption", "Button"));
+            vz::WriteString(s, c.Text("submit_value", ""));
+            vz::WriteByte(s, uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(0)));
+            WriteFont(s, c);
+            WriteScript(s, c, "on_click", names);
+            break;
+        case 6:
+        case 8:
+            WriteCommon(s, c, w, h);
+            WriteStrings(s, c, "items");
+            WriteFont(s, c);
+            WriteScript(s, c, "on_click", names);
+            break;
+        case 7:
+            WriteCommon(s, c, w, h);
+            WriteStrings(s, c, "items");
+            vz::WriteString(s, c.Text("caption", ""));
+            vz::WriteInt32(s, FormColor(c, "color", kButtonFace));
+            WriteFont(s, c);
+            WriteScript(s, c, "on_click", names);
+            break;
+        case 9:
+            WriteCommon(s, c, w, h);
+            vz::WriteString(s, c.Text("caption", ""));
+            vz::WriteString(s, c.Text("checked_value", ""));
+            vz::WriteByte(s, c.Bool("checked", false) ? 1 : 0);
+            WriteFont(s, c);
+            WriteScript(s, c, "on_click", names);
+            break;
+        case 10:
+            WriteCommon(s, c, w, h);
+            WriteStrings(s, c, "lines");
+            WriteFont(s, c);
+            WriteScript(s, c, "on_click", names);
+            WriteScript(s, c, "on_change", names);
+            break;
+        case 11:
+            WriteCommon(s, c, w, h);
+            WriteHtml(s, c);
+            break;
+        case 12:
+            WriteCommon(s, c, w, h);
+            WriteMovie(s, c, baseDir);
+            WriteScript(s, c, "on_download_error", names);
+            WriteScript(s, c, "on_download_start", names);
+            WriteScript(s, c, "on_download_data", names);
+            WriteScript(s, c, "on_download_end", names);
+            break;
+        case 13:
+            WriteCommon(s, c, w, h);
+            vz::WriteByte(s, uint8_t(c.Int("style", 1, 0, 1)));
+            vz::WriteByte(s, uint8_t(c.Int("shape", 0, 0, 6)));
+            break;
+        case 14:
+            WriteCommon(s, c, w, h);
+            vz::WriteByte(s, uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(0)));
+            WritePicture(s, c, "idle_picture", baseDir);
+            WritePicture(s, c, "hover_picture", baseDir);
+            WritePicture(s, c, "click_picture", baseDir);
+            WriteScript(s, c, "on_click", names);
+            WriteScript(s, c, "on_change_bitmap", names);
+            break;
     }
     return s.TakeData();
 }
 
-const char* const kCommonKeys[] = {"type", "name", "left", "top", "width", "height", "tag",
-                                   "visible", "cursor", "include_on_submit", "enabled",
-                                   "show_popup"};
+const char* const kCommonKeys[] = {"type",    "name",      "left",    "top",    "width",
+                                   "height",  "tag",       "visible", "cursor", "include_on_submit",
+                                   "enabled", "show_popup"};
 
 void AllowControlKeys(const Entry& c, int16_t code) {
     std::map<int16_t, std::vector<const char*>> own = {
@@ -312,11 +317,13 @@ void AllowControlKeys(const Entry& c, int16_t code) {
         {9, {"caption", "checked_value", "checked", "font", "on_click"}},
         {10, {"lines", "font", "on_click", "on_change"}},
         {11, {"address", "lines", "path"}},
-        {12, {"address", "movie", "on_download_error", "on_download_start", "on_download_data",
-              "on_download_end"}},
+        {12,
+         {"address", "movie", "on_download_error", "on_download_start", "on_download_data",
+          "on_download_end"}},
         {13, {"style", "shape"}},
-        {14, {"mode", "idle_picture", "hover_picture", "click_picture", "on_click",
-              "on_change_bitmap"}}};
+        {14,
+         {"mode", "idle_picture", "hover_picture", "click_picture", "on_click",
+          "on_change_bitmap"}}};
     if (!own.count(code) || !c.Json().is_object()) return;
     std::vector<const char*> keys(std::begin(kCommonKeys), std::end(kCommonKeys));
     keys.insert(keys.end(), own[code].begin(), own[code].end());
@@ -334,11 +341,12 @@ void AllowControlKeys(const Entry& c, int16_t code) {
 
 vz::Bytes CompileFormDefinition(const Entry& form, const NameTables& names,
                                 const std::string& baseDir) {
-    form.AllowOnly({"name", "caption", "left", "top", "width", "height", "tag", "visible",
-                    "cursor", "include_on_submit", "enabled", "show_popup", "color", "border",
-                    "position", "background", "borderless", "border_icons", "action_url",
-                    "always_on_top", "full_screen", "draggable", "on_show", "on_close",
-                    "on_click", "controls"});
+    form.AllowOnly({"name",        "caption",    "left",         "top",        "width",
+                    "height",      "tag",        "visible",      "cursor",     "include_on_submit",
+                    "enabled",     "show_popup", "color",        "border",     "position",
+                    "background",  "borderless", "border_icons", "action_url", "always_on_top",
+                    "full_screen", "draggable",  "on_show",      "on_close",   "on_click",
+                    "controls"});
     // The runtime reads the low 16 bits of the form's tag where it expects the
     // next record type: 1 would hide the form from scripts, 65535 end it.
     int64_t tag = form.Int("tag", 0, INT32_MIN, INT32_MAX);
@@ -361,8 +369,8 @@ vz::Bytes CompileFormDefinition(const Entry& form, const NameTables& names,
             if (type == kControlTypes.end()) {
                 std::string known;
                 for (const auto& [n, t] : kControlTypes) known += (known.empty() ? "" : ", ") + n;
-                c.Fail("type", "unknown control type " + Quoted(*typeName) + " (expected one of: " +
-                                   known + ")");
+                c.Fail("type", "unknown control type " + Quoted(*typeName) +
+                                   " (expected one of: " + known + ")");
                 continue;
             }
             std::string name = c.Text("name", "");

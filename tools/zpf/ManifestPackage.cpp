@@ -27,7 +27,9 @@ vz::TZPFExeAction CallScript(int32_t scriptId) {
     return action;
 }
 
-bool AlphaLayout(int layout) { return layout == vz::kLayoutAlpha || layout == vz::kLayoutIds; }
+bool AlphaLayout(int layout) {
+    return layout == vz::kLayoutAlpha || layout == vz::kLayoutIds;
+}
 
 // The frame picture; the writer stores it as the layout wants (an alpha
 // bitmap, or a compressed bitmap file in the older layouts).

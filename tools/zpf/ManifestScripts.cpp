@@ -15,12 +15,38 @@ enum class Carry { Int32, Text, Byte, VariableId, Nothing };
 // Which bytes follow each parameter tag (the runner decodes them the same way).
 Carry CarryOfTag(int64_t tag) {
     switch (tag) {
-    case 0: case 8: case 12: case 21: case 26: return Carry::Int32;
-    case 1: case 2: case 5: case 6: case 17: case 27: case 15: case 20: case 16:
-        return Carry::Text;
-    case 7: case 9: case 19: case 22: case 23: case 24: case 25: case 28: return Carry::Byte;
-    case 13: case 14: case 18: case 65535: return Carry::VariableId;
-    default: return Carry::Nothing;
+        case 0:
+        case 8:
+        case 12:
+        case 21:
+        case 26:
+            return Carry::Int32;
+        case 1:
+        case 2:
+        case 5:
+        case 6:
+        case 17:
+        case 27:
+        case 15:
+        case 20:
+        case 16:
+            return Carry::Text;
+        case 7:
+        case 9:
+        case 19:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 28:
+            return Carry::Byte;
+        case 13:
+        case 14:
+        case 18:
+        case 65535:
+            return Carry::VariableId;
+        default:
+            return Carry::Nothing;
     }
 }
 
@@ -139,42 +165,42 @@ void WriteItem(vz::MemoryStream& out, const Entry& item, const NameTables& names
     const char* key = kind->key;
     vz::WriteInt32(out, int32_t(tag));
     switch (CarryOfTag(tag)) {
-    case Carry::Nothing:
-        if (!item.Json().at(key).is_null() && !item.Json().at(key).is_boolean())
-            item.Fail(key, "an empty parameter takes true or null");
-        return;
-    case Carry::Byte:
-        vz::WriteByte(out, uint8_t(item.Int(key, 0, 0, 255)));
-        return;
-    case Carry::Int32: {
-        int32_t value = 0;
-        if (kind->ref == Ref::Script)
-            value = ScriptRef(item, key, names);
-        else if (kind->ref == Ref::Form) {
+        case Carry::Nothing:
+            if (!item.Json().at(key).is_null() && !item.Json().at(key).is_boolean())
+                item.Fail(key, "an empty parameter takes true or null");
+            return;
+        case Carry::Byte:
+            vz::WriteByte(out, uint8_t(item.Int(key, 0, 0, 255)));
+            return;
+        case Carry::Int32: {
+            int32_t value = 0;
+            if (kind->ref == Ref::Script)
+                value = ScriptRef(item, key, names);
+            else if (kind->ref == Ref::Form) {
+                if (auto name = item.MaybeText(key, true))
+                    value = Resolve(item, key, *name, names.forms, "form").value_or(-1);
+            } else
+                value = int32_t(item.Int(key, 0, INT32_MIN, INT32_MAX));
+            vz::WriteInt32(out, value);
+            return;
+        }
+        case Carry::VariableId: {
+            int32_t id = -1;
             if (auto name = item.MaybeText(key, true))
-                value = Resolve(item, key, *name, names.forms, "form").value_or(-1);
-        } else
-            value = int32_t(item.Int(key, 0, INT32_MIN, INT32_MAX));
-        vz::WriteInt32(out, value);
-        return;
-    }
-    case Carry::VariableId: {
-        int32_t id = -1;
-        if (auto name = item.MaybeText(key, true))
-            id = Resolve(item, key, *name, names.variables, "variable").value_or(-1);
-        vz::WriteInt32(out, id);
-        return;
-    }
-    case Carry::Text: {
-        auto text = item.MaybeText(key, true);
-        if (!text) return;
-        if (kind->ref == Ref::Animation) CheckAnimationRef(item, key, *text, names);
-        if (kind->ref == Ref::Sound) Resolve(item, key, *text, names.sounds, "sound");
-        if (kind->ref == Ref::PlayList) Resolve(item, key, *text, names.playlists, "play list");
-        CheckPlaceholders(item, key, *text, names);
-        vz::WriteString(out, *text);
-        return;
-    }
+                id = Resolve(item, key, *name, names.variables, "variable").value_or(-1);
+            vz::WriteInt32(out, id);
+            return;
+        }
+        case Carry::Text: {
+            auto text = item.MaybeText(key, true);
+            if (!text) return;
+            if (kind->ref == Ref::Animation) CheckAnimationRef(item, key, *text, names);
+            if (kind->ref == Ref::Sound) Resolve(item, key, *text, names.sounds, "sound");
+            if (kind->ref == Ref::PlayList) Resolve(item, key, *text, names.playlists, "play list");
+            CheckPlaceholders(item, key, *text, names);
+            vz::WriteString(out, *text);
+            return;
+        }
     }
 }
 
@@ -188,8 +214,8 @@ void CheckFlow(const Entry& owner, const char* key, const vz::TZPFActionList& ac
             open.push_back({code, i});
         } else if (code == 28 || code == 29) {
             if (open.empty() || open.back().first != 27)
-                owner.Fail(at(i), std::string(code == 28 ? "Else" : "End If") +
-                                      " without a matching If");
+                owner.Fail(at(i),
+                           std::string(code == 28 ? "Else" : "End If") + " without a matching If");
             else if (code == 29)
                 open.pop_back();
         } else if (code == 31) {
@@ -246,8 +272,9 @@ vz::TZPFActionList CompileActions(const Entry& owner, const char* key, const Nam
         if (const ManifestJson* items = a.Array("params")) {
             if (items->size() > 5) a.Fail("params", "an action takes at most five parameters");
             for (size_t p = 0; p < items->size(); ++p)
-                WriteItem(params, Entry((*items)[p], a.PathOf("params") + "[" + std::to_string(p) +
-                                                         "]", owner.Report()),
+                WriteItem(params,
+                          Entry((*items)[p], a.PathOf("params") + "[" + std::to_string(p) + "]",
+                                owner.Report()),
                           names);
         }
         action.params = params.TakeData();

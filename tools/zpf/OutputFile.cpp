@@ -1,9 +1,9 @@
 #include "OutputFile.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace zpf {
 

@@ -74,8 +74,8 @@ RgbaImage ReadPng(const std::string& path) {
         throw EPngError("not a PNG file");
 
     std::string message;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError,
-                                             OnPngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
     if (!png) throw EPngError("out of memory");
     png_infop info = png_create_info_struct(png);
     std::vector<png_byte> raw;
@@ -111,8 +111,8 @@ void WritePng(const std::string& path, const RgbaImage& image) {
     std::vector<png_bytep> rows(image.height);
     for (uint32_t y = 0; y < image.height; ++y) rows[y] = raw.data() + size_t(y) * image.width * 4;
     std::string message;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError,
-                                              OnPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
     if (!png) throw EPngError("out of memory");
     png_infop info = png_create_info_struct(png);
     bool ok = info && EncodeRows(png, info, file.get(), image.width, image.height, rows.data());

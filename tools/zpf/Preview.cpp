@@ -115,7 +115,8 @@ int RunPreview(const std::vector<std::string>& args) {
         frames.push_back(std::move(picture));
     }
     if (frames.empty()) {
-        std::cerr << "zpf preview: the animation \"" << animation.Name << "\" has no picture frames\n";
+        std::cerr << "zpf preview: the animation \"" << animation.Name
+                  << "\" has no picture frames\n";
         return kExitFailure;
     }
     vz::Bytes gif;

@@ -17,7 +17,6 @@
 #include "package/WireStream.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
-#include "platform/sim/SpeechTrace.h"
 #include "script/uZuna.h"
 
 namespace zpf {
@@ -260,7 +259,17 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
         zuna.Events = &events;
-        vz::sim::TraceSpeech(vz::InstallCharacterSpeech(zuna), sim.Trace());
+        std::unique_ptr<vz::SoundsPartner> sounds = vz::AttachPartners(zuna);
+        auto& trace = sim.Trace();
+        auto* balloon = static_cast<vz::BalloonPartner*>(zuna.Balloon.get());
+        balloon->hint.OnShow = [&trace](const std::string& text, int32_t x, int32_t y) {
+            trace.Emit("balloon", {{"text", text}, {"x", x}, {"y", y}});
+        };
+        balloon->hint.OnHide = [&trace] { trace.Emit("balloon_hide"); };
+        sounds->sounds.OnSound = [&trace](const std::string& name, int32_t mode) {
+            trace.Emit("sound", {{"name", name}, {"mode", mode}});
+        };
+        sounds->sounds.OnStop = [&trace] { trace.Emit("sound_stop"); };
         zuna.MaxActions = o.maxActions;
         zuna.ExecutablePath = o.package;
         zuna.PreviewMode = true;

@@ -13,11 +13,20 @@ QtAudio::~QtAudio() {
     if (initOk_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+bool InitAudio() {
+    // SDL would otherwise take over SIGINT and SIGTERM, and the player could
+    // no longer be ended by the session or a plain kill.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+}  // namespace
+
 bool QtAudio::OpenDevice() {
     if (device_) return true;
     if (!initTried_) {
         initTried_ = true;
-        initOk_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        initOk_ = InitAudio();
     }
     if (!initOk_) return false;
     SDL_AudioSpec want{}, have{};
@@ -101,7 +110,7 @@ bool QtAudio::IsPlaying() {
 int32_t QtAudio::DeviceCount() {
     if (!initTried_) {
         initTried_ = true;
-        initOk_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        initOk_ = InitAudio();
     }
     if (!initOk_) return 0;
     int n = SDL_GetNumAudioDevices(0);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -28,14 +29,16 @@ public:
     IWindowHandler* handler = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         if (surface_.IsEmpty()) return;
-        // Image pixels are 0xAARRGGBB words, exactly QImage's ARGB32.
+        // Image pixels are 0xAARRGGBB words. The window shows what lies inside
+        // its shape as it is, opaque, like a region-cut window: read as RGB32
+        // the copy to the screen is a plain copy, with no alpha conversion.
         QImage view(reinterpret_cast<const uchar*>(surface_.Pixels().data()), surface_.Width(),
-                    surface_.Height(), surface_.Width() * 4, QImage::Format_ARGB32);
+                    surface_.Height(), surface_.Width() * 4, QImage::Format_RGB32);
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, view);
+        p.drawImage(e->rect(), view, e->rect());
     }
     void mousePressEvent(QMouseEvent* e) override {
         // The X shape already keeps presses outside the region away; this

@@ -205,6 +205,21 @@ void SetShape(XWindow w, const std::vector<Span>& spans) {
     XFlush(d);
 }
 
+void DrawOpaquePixels(XWindow w, const ImageView& image, int32_t x, int32_t y) {
+    Display* d = Dpy();
+    if (!d || !w) return;
+    GC gc = XCreateGC(d, w, 0, nullptr);
+    for (int32_t row = 0; row < image.height; ++row)
+        for (int32_t col = 0; col < image.width; ++col) {
+            uint32_t c = image.pixels[size_t(row) * size_t(image.width) + size_t(col)];
+            if ((c >> 24) < 0x80) continue;
+            XSetForeground(d, gc, c & 0xFFFFFFu);  // TrueColor: 0xRRGGBB is the pixel value
+            XDrawPoint(d, w, gc, x + col, y + row);
+        }
+    XFreeGC(d, gc);
+    XFlush(d);
+}
+
 void ClearShape(XWindow w) {
     Display* d = Dpy();
     if (!d || !w) return;

@@ -42,6 +42,13 @@ bool WindowViewable(XWindow w);
 // at all for an empty list; ClearShape gives back the whole rectangle.
 void SetShape(XWindow w, const std::vector<Span>& spans);
 void ClearShape(XWindow w);
+// Draws the opaque pixels of an image into any window (the saver preview
+// pane of the desktop settings).
+struct ImageView {
+    const uint32_t* pixels;  // 0xAARRGGBB rows
+    int32_t width, height;
+};
+void DrawOpaquePixels(XWindow w, const ImageView& image, int32_t x, int32_t y);
 // The rectangles of the window's bounding shape as the server has it.
 std::vector<Box> ShapeRectangles(XWindow w);
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "QtTestSupport.h"
 #include "platform/qt/QtPlatform.h"
@@ -191,6 +192,13 @@ TEST(QtAudioTest, OneSoundAtATimeLoopedOrNot) {
     EXPECT_TRUE(audio.IsPlaying());
     audio.Stop();
     EXPECT_FALSE(audio.IsPlaying());
+
+    // Sound output must not take over the signals that end the player.
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction action {};
+        sigaction(sig, nullptr, &action);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << sig;
+    }
 }
 
 TEST(QtSystemTest, ProxyAddressesAndFolders) {

@@ -1,0 +1,132 @@
+#include "app/ufmPlayer.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/CharacterPartners.h"
+#include "script/uZuna.h"
+
+namespace vz {
+
+namespace {
+
+MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
+    return FindMenuItem(c.Menu, kBuiltinMenuIdBase + int32_t(item));
+}
+
+}  // namespace
+
+TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
+    : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {}
+
+TfmPlayer::~TfmPlayer() {
+    if (Tray) Tray->SetMenu(nullptr, nullptr);
+    Tray.reset();
+    // Sound ports refer to their character's package, and characters to
+    // their ports: unhook, stop the sounds, then free the characters.
+    for (auto& c : Characters) c->Sounds = nullptr;
+    soundPorts_.clear();
+    Characters.clear();
+    // The authoring tool hands over a temporary package under this exact name.
+    if (!args_.empty() && IsPreviewPackage(args_[0])) {
+        std::error_code ec;
+        std::filesystem::remove(args_[0], ec);
+    }
+}
+
+void TfmPlayer::FormCreate() {
+    try {
+        OpenCharacter("");
+    } catch (const std::exception&) {
+        platform_.dialogs->ShowMessage(kErrorLoadingApplication, MessageKind::Error);
+    }
+}
+
+TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
+    auto package = std::make_unique<TZPF>(platform_);
+    TZPF& zpf = *package;
+    bool first = Characters.empty();
+    LaunchSwitches switches = ParseLaunchSwitches(args_);
+    if (!path.empty()) {
+        zpf.LoadFromFile(path);
+    } else {
+        if (switches.pluginDll) zpf.PluginDll = *switches.pluginDll;
+        if (switches.packageDir) zpf.PackageDir = *switches.packageDir;
+        if (switches.packagePath) {
+            zpf.LoadFromFile(*switches.packagePath);
+            FromFile = true;
+        } else {
+            zpf.LoadFromExe(platform_.folders->ExecutablePath());
+        }
+    }
+    // The switches every character takes, in argument order.
+    for (const PresetVariable& p : switches.presets)
+        if (TZunaVariable* v = zpf.VariableAt(p.index); v && !v->IsSystem())
+            v->Assign(ZunaValue(p.value));
+    if (switches.companionTitle) zpf.Title = *switches.companionTitle;
+    if (switches.parentTitle) ParentTitle = *switches.parentTitle;
+
+    Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package)));
+    TfmZuna& c = *Characters.back();
+    c.CharacterClosed = [this, &c] { return CharacterClosed(c); };
+    if (path.empty()) c.StayOnTopChanged = [this, &c] { StayOnTopChanged(c); };
+    c.PreviewMode = FromFile;
+    c.ScreenSaverMode = IsScreenSaverRun(platform_.folders->ExecutablePath(), args_);
+    c.ExecutablePath = platform_.folders->ExecutablePath();
+    if (first) {
+        platform_.application->SetTitle(c.Package->Title);
+        platform_.instances->Listen(c.Package->Title);
+    }
+    if (c.Window) OwnWindows.push_back(c.Window->Id());
+    return c;
+}
+
+void TfmPlayer::OpenCharacter(const std::string& path) {
+    TfmZuna& c = CreateCharacter(path);
+    if (auto port = AttachPartners(c)) soundPorts_.push_back(std::move(port));
+    if (OnCharacterCreated) OnCharacterCreated(c);
+    bool first = path.empty();
+    bool tray = first && c.Package->Option(2);
+    if (tray) {
+        Tray = platform_.menus->CreateTrayIcon();
+        Tray->SetIcon(icon_);
+        Tray->SetHint(c.Package->Title);
+        Tray->SetMenu(&c.Menu, [&c](int32_t id) { c.MenuCommand(id); });
+        Tray->Show();
+    }
+    c.StartCharacter();
+    if (c.Closed) return;
+    // The start sequence built the menu; the launcher's own adjustments
+    // follow it. Without a tray icon there is no way back from Hide.
+    if (first && !tray) {
+        if (MenuItem* hide = Builtin(c, BuiltinItem::Hide)) hide->visible = false;
+        if (MenuItem* sep = Builtin(c, BuiltinItem::Separator2)) sep->visible = false;
+    }
+    if (first && c.MuteChecked) c.SetPackageSound(false);
+    // Copies talk to the character: a close request from the parent must not
+    // be echoed back to it.
+    platform_.instances->SetHandler([this, &c](int32_t code, int32_t param) {
+        if (code == kMsgClose) ParentTitle.clear();
+        c.OnInstanceMessage(code, param);
+    });
+    c.ReportMenu();
+}
+
+int32_t TfmPlayer::CharacterClosed(TfmZuna& character) {
+    (void)character;
+    if (closing_) return 0;
+    closing_ = true;
+    for (const std::string& title :
+         CloseMessageTargets(platform_.application->Title(), ParentTitle))
+        platform_.instances->Post(title, kMsgClose, kMsgClose);
+    if (Tray) Tray->Hide();
+    platform_.loop->Quit(0);
+    return 0;
+}
+
+void TfmPlayer::StayOnTopChanged(TfmZuna& character) {
+    // The launcher has no visible window of its own: nothing to restack.
+    (void)character;
+}
+
+}  // namespace vz

@@ -1,0 +1,66 @@
+#pragma once
+// The launcher: the invisible main form of the player. It creates the
+// character windows, loads their packages from the program itself or from a
+// file named on the command line, applies the command-line switches, keeps
+// the tray icon, answers the character's close by telling companion copies
+// and ending the program.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+#include "platform/Platform.h"
+
+namespace vz {
+
+class TfmZuna;
+class SoundsPartner;
+
+// "Error loading application": anything that fails while the first
+// character opens.
+inline constexpr const char* kErrorLoadingApplication = "Error loading application";
+
+class TfmPlayer {
+public:
+    // args: the command-line arguments 1..N; icon: the application icon (tray).
+    TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon = {});
+    ~TfmPlayer();
+    TfmPlayer(const TfmPlayer&) = delete;
+    TfmPlayer& operator=(const TfmPlayer&) = delete;
+
+    // The launcher's creation: opens the first character; errors are shown as
+    // "Error loading application" and the launcher stays.
+    void FormCreate();
+
+    // One character window with its package loaded; path empty: the package
+    // named on the command line or appended to the program.
+    TfmZuna& CreateCharacter(const std::string& path);
+    // CreateCharacter, the tray and menu adjustments, then the start sequence.
+    void OpenCharacter(const std::string& path);
+    // A character closed: tell companion copies, end the program.
+    int32_t CharacterClosed(TfmZuna& character);
+    void StayOnTopChanged(TfmZuna& character);
+
+    // Called for every new character before its start sequence; the host
+    // attaches what the core cannot make itself (balloon, sound partners).
+    std::function<void(TfmZuna&)> OnCharacterCreated;
+
+    std::vector<std::unique_ptr<TfmZuna>> Characters;
+    bool FromFile = false;
+    std::string ParentTitle;
+    std::unique_ptr<ITrayIcon> Tray;
+    // The program's own windows (the active-window queries skip them).
+    std::vector<WindowId> OwnWindows;
+
+private:
+    std::vector<std::unique_ptr<SoundsPartner>> soundPorts_;
+
+    const Platform& platform_;
+    std::vector<std::string> args_;
+    Image icon_;
+    bool closing_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,165 @@
+// The launcher over the simulated desktop: where the package comes from, the
+// title other copies find it by, the close messages between copies, the tray
+// icon and the start failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ModelFixture.h"
+#include "app/ufmPlayer.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimSettingsStore.h"
+#include "script/uZuna.h"
+
+namespace vz {
+namespace {
+
+using test::AddScript;
+
+class LauncherTest : public testing::Test {
+protected:
+    static sim::SimOptions Options(const test::TempDir& dir) {
+        sim::SimOptions o;
+        o.root = dir.Path().string();
+        o.executable = dir / "player";
+        return o;
+    }
+    LauncherTest() : sim(Options(dir)) {
+        sim.SetSettings(&settings);
+        std::ofstream(dir / "player", std::ios::binary) << "not a package";
+    }
+
+    // A package file that starts (start scripts, no animation); the number of
+    // scripts tells packages apart (a file carries no title of its own).
+    std::string WritePackage(const std::string& name, int32_t scripts = 1, bool tray = false) {
+        TZPF zpf(sim.Get());
+        zpf.Options.assign(11, 0);
+        zpf.Options[2] = tray ? 1 : 0;
+        for (int32_t id = 1; id <= scripts; ++id) AddScript(zpf, id, "Start", {}, 2);
+        std::string path = dir / name;
+        Bytes bytes = vz::WritePackage(zpf);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        for (const auto& s : sim.Dialogs().History()) out.push_back(s.text);
+        return out;
+    }
+
+    test::TempDir dir;
+    sim::SimSettingsStore settings;
+    sim::SimPlatform sim;
+};
+
+TEST_F(LauncherTest, ThePackageNamedLastOnTheCommandLineIsPlayedAndNamesTheApplication) {
+    std::string first = WritePackage("first.zpf", 1);
+    std::string second = WritePackage("Second.TMP", 2);
+    TfmPlayer player(sim.Get(), {first, "-zpfpathC:_$_Files", second});
+    player.FormCreate();
+    ASSERT_EQ(player.Characters.size(), 1u);
+    TfmZuna& c = *player.Characters[0];
+    EXPECT_EQ(c.Package->Scripts.size(), 2u);
+    EXPECT_EQ(c.Package->PackageDir, "C: Files");
+    EXPECT_TRUE(player.FromFile);
+    EXPECT_TRUE(c.PreviewMode);
+    EXPECT_EQ(sim.Get().application->Title(), "Screen Zuna Viewer");
+    // Other copies find it by its title.
+    EXPECT_TRUE(sim.Instances().Exists("Screen Zuna Viewer"));
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(LauncherTest, CloseMessagesGoToCompanionsOrOnlyToTheParent) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> extraArgs;
+        std::vector<std::string> told;  // peers that receive the close message
+    };
+    const std::vector<std::string> peers = {"Parent", "KESH_ZEZED0", "KESH_ZEZED8", "KESH_ZEZED9"};
+    for (const Case& c :
+         {Case{"main copy", {}, {"KESH_ZEZED0", "KESH_ZEZED8"}},
+          Case{"companion", {"-ve3", "-VHParent"}, {"Parent"}},
+          Case{"later -VE/-VH win", {"-VE1", "-VHNobody", "-vhParent"}, {"Parent"}}}) {
+        sim::SimPlatform local(Options(dir));
+        local.SetSettings(&settings);
+        std::vector<std::string> got;
+        for (const std::string& p : peers)
+            local.Hub().AddPeer(p, [&got, p](int32_t code, int32_t param) {
+                if (code == kMsgClose && param == kMsgClose) got.push_back(p);
+            });
+        std::vector<std::string> args = {WritePackage("c.zpf")};
+        args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+        TfmPlayer player(local.Get(), args);
+        player.FormCreate();
+        ASSERT_EQ(player.Characters.size(), 1u) << c.name;
+        player.Characters[0]->CloseWindow();
+        // The loop was asked to quit; run what was posted before it ends.
+        for (int i = 0; i < 100 && local.Clock().RunOne(); ++i) {
+        }
+        EXPECT_EQ(got, c.told) << c.name;
+        EXPECT_TRUE(local.Clock().QuitRequested()) << c.name;
+    }
+}
+
+TEST_F(LauncherTest, ACloseRequestFromTheParentIsNotEchoedBack) {
+    std::vector<std::string> got;
+    sim.Hub().AddPeer("Parent", [&](int32_t code, int32_t) { got.push_back(std::to_string(code)); });
+    TfmPlayer player(sim.Get(), {WritePackage("c.zpf"), "-ve0", "-vhParent"});
+    player.FormCreate();
+    ASSERT_TRUE(sim.Instances().Exists("KESH_ZEZED0"));
+    sim::SimInstanceChannel parent(sim.Hub(), sim.Clock());
+    parent.Post("KESH_ZEZED0", kMsgClose, kMsgClose);
+    for (int i = 0; i < 100 && sim.Clock().RunOne(); ++i) {
+    }
+    EXPECT_TRUE(player.Characters[0]->Closed);
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
+    {
+        TfmPlayer player(sim.Get(), {WritePackage("tray.zpf", 1, true)});
+        player.FormCreate();
+        ASSERT_TRUE(player.Tray);
+        EXPECT_TRUE(player.Tray->IsVisible());
+        auto* tray = static_cast<sim::SimTrayIcon*>(player.Tray.get());
+        EXPECT_EQ(tray->Hint(), "Screen Zuna Viewer");
+        EXPECT_EQ(tray->Menu(), &player.Characters[0]->Menu);
+        EXPECT_TRUE(FindMenuItem(player.Characters[0]->Menu, kBuiltinMenuIdBase)->visible);
+    }
+    TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
+    player.FormCreate();
+    EXPECT_FALSE(player.Tray);
+    MenuModel& menu = player.Characters[0]->Menu;
+    EXPECT_FALSE(FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
+    EXPECT_FALSE(
+        FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Separator2))->visible);
+}
+
+TEST_F(LauncherTest, AProgramWithoutPackageEndsWithNoStartCode) {
+    TfmPlayer player(sim.Get(), {});
+    player.FormCreate();
+    EXPECT_EQ(Shown(), std::vector<std::string>{"No OnIdle/Startup code"});
+    EXPECT_TRUE(sim.Clock().QuitRequested());
+}
+
+TEST_F(LauncherTest, TheAuthoringToolsPreviewFileIsDeletedWhenTheLauncherEnds) {
+    std::filesystem::create_directories(dir / "x");
+    std::string preview = WritePackage("x/preview.tmp");
+    std::string other = WritePackage("x/Preview.tmp");
+    {
+        TfmPlayer player(sim.Get(), {preview});
+        player.FormCreate();
+    }
+    EXPECT_FALSE(std::filesystem::exists(preview));
+    {
+        TfmPlayer player(sim.Get(), {other});  // the name must match exactly
+        player.FormCreate();
+    }
+    EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+}  // namespace
+}  // namespace vz
