@@ -7,8 +7,8 @@
 
 #include "CharacterFixture.h"
 #include "WaveData.h"
+#include "app/CharacterPartners.h"
 #include "platform/sim/SpeechTrace.h"
-#include "script/CharacterSpeech.h"
 
 namespace vz {
 namespace {
@@ -18,7 +18,8 @@ using test::Params;
 
 struct SpeechActions : ::testing::Test {
     test::CharacterRig rig;
-    TCharacterSpeech* speech = nullptr;
+    std::unique_ptr<SoundsPartner> sounds;
+    TKVHint* balloon = nullptr;
 
     SpeechActions() {
         // A 40 x 30 idle animation placed at the package's rule 18 (where it is).
@@ -42,8 +43,10 @@ struct SpeechActions : ::testing::Test {
     }
     TfmZuna& Start() {
         TfmZuna& z = rig.Start([this](TfmZuna& zuna) {
-            speech = &InstallCharacterSpeech(zuna);
-            sim::TraceSpeech(*speech, rig.Sim().Trace());
+            sounds = AttachPartners(zuna);
+            balloon = &static_cast<BalloonPartner*>(zuna.Balloon.get())->hint;
+            sim::TraceBalloon(*balloon, rig.Sim().Trace());
+            sim::TraceSounds(sounds->sounds, rig.Sim().Trace());
         });
         z.MoveTo(200, 300);
         return z;
@@ -71,9 +74,9 @@ TEST_F(SpeechActions, ShowTextPlacesTheBalloonAtTheOffsetsAndCountsDown) {
     int32_t say = AddScript({Say("Hello", 10, -5, 30)});
     TfmZuna& z = Start();
     RunScript(say);
-    ASSERT_TRUE(speech->IsVisible());
+    ASSERT_TRUE(balloon->IsVisible());
     // Bottom-left corner at the character's position plus the offsets.
-    Rect r = speech->Hint().Window().Bounds();
+    Rect r = balloon->Window().Bounds();
     EXPECT_EQ(r.left, 210);
     EXPECT_EQ(r.bottom, 295);
     EXPECT_EQ(z.BalloonTicks, 30);
@@ -82,9 +85,9 @@ TEST_F(SpeechActions, ShowTextPlacesTheBalloonAtTheOffsetsAndCountsDown) {
 
     // Thirty ticks keep it up; the next one hides it.
     rig.Advance(2990);
-    EXPECT_TRUE(speech->IsVisible());
+    EXPECT_TRUE(balloon->IsVisible());
     rig.Advance(110);
-    EXPECT_FALSE(speech->IsVisible());
+    EXPECT_FALSE(balloon->IsVisible());
     EXPECT_EQ(Trace({"balloon_hide"}).size(), 1u);
 }
 
@@ -94,10 +97,10 @@ TEST_F(SpeechActions, BalloonWithoutCountdownStaysAndFollowsTheCharacter) {
     TfmZuna& z = Start();
     RunScript(say);
     rig.Advance(60000);
-    EXPECT_TRUE(speech->IsVisible());
+    EXPECT_TRUE(balloon->IsVisible());
     RunScript(move);
     EXPECT_EQ(z.Left(), 215);
-    Rect r = speech->Hint().Window().Bounds();
+    Rect r = balloon->Window().Bounds();
     EXPECT_EQ(r.left, 215);
     EXPECT_EQ(r.bottom, 280);
 }
@@ -107,13 +110,13 @@ TEST_F(SpeechActions, EmptyTextKeepsTheBalloonButSetsTheCountdown) {
     int32_t empty = AddScript({Say("", 50, 50, 0)});
     Start();
     RunScript(say);
-    Rect before = speech->Hint().Window().Bounds();
+    Rect before = balloon->Window().Bounds();
     RunScript(empty);
-    EXPECT_EQ(speech->Hint().Window().Bounds(), before);
+    EXPECT_EQ(balloon->Window().Bounds(), before);
     EXPECT_EQ(Trace({"balloon"}).size(), 1u);
     // The countdown of 0 takes the unchanged balloon away at the next tick.
     rig.Advance(100);
-    EXPECT_FALSE(speech->IsVisible());
+    EXPECT_FALSE(balloon->IsVisible());
 }
 
 TEST_F(SpeechActions, WaitBlocksTheVirtualClockWithoutTicks) {
@@ -157,6 +160,20 @@ TEST_F(SpeechActions, PlaySoundUsesTheModeAfterItsSlotValue) {
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[3], R"("ev":"sound_stop"})");
     EXPECT_EQ(events[4], R"("ev":"sound","name":"ding.wav","mode":4})");
+}
+
+TEST_F(SpeechActions, FrameReferencesPlayThePackageSoundTheyPointAt) {
+    Start();
+    TZunaSound reference;
+    reference.PlayMode = 2;
+    for (int32_t index : {1, 2, -1, 0}) {
+        reference.SoundIndex = index;
+        sounds->PlayFrameSound(reference);
+    }
+    EXPECT_EQ(Trace({"sound"}), (std::vector<std::string>{
+                                    R"("ev":"sound","name":"hum.wav","mode":2})",
+                                    R"("ev":"sound","name":"ding.wav","mode":2})",
+                                }));
 }
 
 TEST_F(SpeechActions, MuteSilencesEveryPlayAndChecksTheMenuItem) {

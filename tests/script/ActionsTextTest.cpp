@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CharacterFixture.h"
+#include "app/CharacterPartners.h"
 #include "package/TextRules.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "script/ActionsTextGroups.h"
-#include "script/CharacterSpeech.h"
 
 namespace vz {
 namespace {
@@ -52,7 +52,7 @@ struct TextRig {
     }
 
     TfmZuna& Start() {
-        return rig.Start([this](TfmZuna& z) { speech = &InstallCharacterSpeech(z); });
+        return rig.Start([this](TfmZuna& z) { sounds = AttachPartners(z); });
     }
     // Runs a script as an event does: an error ends it and is shown.
     void RunScript(int32_t id) {
@@ -69,7 +69,7 @@ struct TextRig {
         return out;
     }
 
-    TCharacterSpeech* speech = nullptr;
+    std::unique_ptr<SoundsPartner> sounds;
 };
 
 struct TextActions : ::testing::Test, TextRig {};
