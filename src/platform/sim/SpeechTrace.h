@@ -8,11 +8,17 @@
 #include "display/uKVHint.h"
 #include "media/PackageSounds.h"
 #include "platform/sim/TraceWriter.h"
+#include "script/CharacterSpeech.h"
 
 namespace vz::sim {
 
 // The trace must outlive the balloon and the sounds (or their hooks).
 void TraceBalloon(TKVHint& balloon, TraceWriter& trace);
 void TraceSounds(TPackageSounds& sounds, TraceWriter& trace);
+// Both, for a character window's speech.
+inline void TraceSpeech(TCharacterSpeech& speech, TraceWriter& trace) {
+    TraceBalloon(speech.Hint(), trace);
+    TraceSounds(speech.Sounds(), trace);
+}
 
 }  // namespace vz::sim

@@ -1,0 +1,33 @@
+#include "script/CharacterSpeech.h"
+
+#include "expr/SystemState.h"
+#include "script/uZuna.h"
+
+namespace vz {
+
+TCharacterSpeech::TCharacterSpeech(IWindowFactory& windows, IPainter& painter, TZPF& zpf,
+                                   IAudioOutput* audio)
+    : zpf_(zpf), hint_(windows, painter), sounds_(zpf, audio) {}
+
+TCharacterSpeech::~TCharacterSpeech() {
+    hint_.Hide();
+}
+
+void TCharacterSpeech::PlayFrameSound(const TZunaSound& reference) {
+    if (reference.SoundIndex < 0 || size_t(reference.SoundIndex) >= zpf_.Sounds.size()) return;
+    sounds_.Play(zpf_.Sounds[size_t(reference.SoundIndex)], reference.PlayMode);
+}
+
+TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
+    auto speech = std::make_unique<TCharacterSpeech>(*zuna.platform.windows, *zuna.platform.painter,
+                                                     *zuna.Package, zuna.platform.audio);
+    TCharacterSpeech& result = *speech;
+    // The balloon is one of the program's own windows: the active window
+    // never is the balloon.
+    SystemState().OwnWindows.push_back(int64_t(result.Hint().Window().Id()));
+    zuna.Sounds = &result;
+    zuna.Balloon = std::move(speech);
+    return result;
+}
+
+}  // namespace vz

@@ -1,0 +1,47 @@
+#pragma once
+// The speech balloon and the package sounds of one character window, behind
+// the window's balloon and sounds ports. One object serves both, owned by the
+// window through its Balloon, so the sounds stop before the package whose
+// memory they play is freed.
+#include <memory>
+
+#include "display/uKVHint.h"
+#include "media/PackageSounds.h"
+#include "script/CharacterPorts.h"
+
+namespace vz {
+
+class TfmZuna;
+
+class TCharacterSpeech : public ICharacterBalloon, public ICharacterSounds {
+public:
+    TCharacterSpeech(IWindowFactory& windows, IPainter& painter, TZPF& zpf, IAudioOutput* audio);
+    ~TCharacterSpeech() override;
+
+    TKVHint& Hint() { return hint_; }
+    TPackageSounds& Sounds() { return sounds_; }
+
+    // ICharacterBalloon: (x, y) is the bottom-left corner of the balloon.
+    void Show(const std::string& text, int32_t x, int32_t y) override { hint_.Show(text, x, y); }
+    void Hide() override { hint_.Hide(); }
+    bool IsVisible() const override { return hint_.IsVisible(); }
+    void MoveBy(int32_t dx, int32_t dy) override { hint_.MoveBy(dx, dy); }
+    void SetStayOnTop(bool on) override { hint_.SetStayOnTop(on); }
+    void Reshape() override { hint_.ReapplyRegion(); }
+
+    // ICharacterSounds: a reference plays the package sound it points at.
+    void PlayFrameSound(const TZunaSound& reference) override;
+    void StopFrameSounds() override { sounds_.StopForeground(); }
+    void StopAll() override { sounds_.StopAll(); }
+
+private:
+    TZPF& zpf_;
+    TKVHint hint_;
+    TPackageSounds sounds_;
+};
+
+// Gives the window its balloon and its sounds; returns them for callers that
+// want to watch them (the simulated desktop's trace).
+TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna);
+
+}  // namespace vz
