@@ -1,43 +1,23 @@
 #pragma once
-// The character window's standard partners: the speech balloon and the
-// package's sound players, behind the interfaces the window talks to.
+// The character window's standard partners for a launcher: the speech
+// balloon and the package's sound players (one speech object the window owns
+// through its Balloon), and the balloon's window among the program's own
+// windows, so the active-window search passes over it.
 #include <memory>
 
-#include "display/uKVHint.h"
-#include "media/PackageSounds.h"
+#include "script/CharacterSpeech.h"
 #include "script/uZuna.h"
 
 namespace vz {
 
-class BalloonPartner : public ICharacterBalloon {
+// What a caller may keep to watch the partners (for example to trace them).
+class SoundsPartner {
 public:
-    BalloonPartner(IWindowFactory& windows, IPainter& painter) : hint(windows, painter) {}
-    void Show(const std::string& text, int32_t x, int32_t y) override { hint.Show(text, x, y); }
-    void Hide() override { hint.Hide(); }
-    bool IsVisible() const override { return hint.IsVisible(); }
-    void MoveBy(int32_t dx, int32_t dy) override { hint.MoveBy(dx, dy); }
-    void SetStayOnTop(bool on) override { hint.SetStayOnTop(on); }
-    void Reshape() override { hint.ReapplyRegion(); }
-    TKVHint hint;
+    explicit SoundsPartner(TCharacterSpeech& speech) : speech(speech) {}
+    TCharacterSpeech& speech;
 };
 
-class SoundsPartner : public ICharacterSounds {
-public:
-    SoundsPartner(TZPF& zpf, IAudioOutput* audio) : zpf_(zpf), sounds(zpf, audio) {}
-    void PlayFrameSound(const TZunaSound& reference) override;
-    void StopFrameSounds() override { sounds.StopForeground(); }
-    void StopAll() override { sounds.StopAll(); }
-
-private:
-    TZPF& zpf_;
-
-public:
-    TPackageSounds sounds;
-};
-
-// Gives the window a balloon and sound players of its own; the sound
-// players are owned by the returned object, which must outlive the window's
-// use of them.
+// Installs the window's speech; the returned handle does not own it.
 std::unique_ptr<SoundsPartner> AttachPartners(TfmZuna& zuna);
 
 }  // namespace vz

@@ -7,8 +7,8 @@
 
 #include "CharacterFixture.h"
 #include "WaveData.h"
-#include "app/CharacterPartners.h"
 #include "platform/sim/SpeechTrace.h"
+#include "script/CharacterSpeech.h"
 
 namespace vz {
 namespace {
@@ -18,7 +18,7 @@ using test::Params;
 
 struct SpeechActions : ::testing::Test {
     test::CharacterRig rig;
-    std::unique_ptr<SoundsPartner> sounds;
+    TCharacterSpeech* speech = nullptr;
     TKVHint* balloon = nullptr;
 
     SpeechActions() {
@@ -43,10 +43,9 @@ struct SpeechActions : ::testing::Test {
     }
     TfmZuna& Start() {
         TfmZuna& z = rig.Start([this](TfmZuna& zuna) {
-            sounds = AttachPartners(zuna);
-            balloon = &static_cast<BalloonPartner*>(zuna.Balloon.get())->hint;
-            sim::TraceBalloon(*balloon, rig.Sim().Trace());
-            sim::TraceSounds(sounds->sounds, rig.Sim().Trace());
+            speech = &InstallCharacterSpeech(zuna);
+            balloon = &speech->Hint();
+            sim::TraceSpeech(*speech, rig.Sim().Trace());
         });
         z.MoveTo(200, 300);
         return z;
@@ -168,7 +167,7 @@ TEST_F(SpeechActions, FrameReferencesPlayThePackageSoundTheyPointAt) {
     reference.PlayMode = 2;
     for (int32_t index : {1, 2, -1, 0}) {
         reference.SoundIndex = index;
-        sounds->PlayFrameSound(reference);
+        speech->PlayFrameSound(reference);
     }
     EXPECT_EQ(Trace({"sound"}), (std::vector<std::string>{
                                     R"("ev":"sound","name":"hum.wav","mode":2})",

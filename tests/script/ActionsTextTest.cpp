@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CharacterFixture.h"
-#include "app/CharacterPartners.h"
 #include "package/TextRules.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "script/ActionsTextGroups.h"
+#include "script/CharacterSpeech.h"
 
 namespace vz {
 namespace {
@@ -52,7 +52,7 @@ struct TextRig {
     }
 
     TfmZuna& Start() {
-        return rig.Start([this](TfmZuna& z) { sounds = AttachPartners(z); });
+        return rig.Start([](TfmZuna& z) { InstallCharacterSpeech(z); });
     }
     // Runs a script as an event does: an error ends it and is shown.
     void RunScript(int32_t id) {
@@ -68,8 +68,6 @@ struct TextRig {
         for (const auto& shown : rig.Sim().Dialogs().History()) out.push_back(shown.text);
         return out;
     }
-
-    std::unique_ptr<SoundsPartner> sounds;
 };
 
 struct TextActions : ::testing::Test, TextRig {};

@@ -11,13 +11,13 @@
 
 #include "Command.h"
 #include "app/CharacterMenu.h"
+#include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
 #include "expr/SystemState.h"
 #include "package/WireStream.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"
-#include "script/CharacterSpeech.h"
 #include "script/uZuna.h"
 
 namespace zpf {
@@ -260,7 +260,7 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
         zuna.Events = &events;
-        vz::sim::TraceSpeech(vz::InstallCharacterSpeech(zuna), sim.Trace());
+        vz::sim::TraceSpeech(vz::AttachPartners(zuna)->speech, sim.Trace());
         zuna.MaxActions = o.maxActions;
         zuna.ExecutablePath = o.package;
         zuna.PreviewMode = true;
