@@ -1,6 +1,5 @@
 #include "script/CharacterSpeech.h"
 
-#include "expr/SystemState.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -22,9 +21,6 @@ TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
     auto speech = std::make_unique<TCharacterSpeech>(*zuna.platform.windows, *zuna.platform.painter,
                                                      *zuna.Package, zuna.platform.audio);
     TCharacterSpeech& result = *speech;
-    // The balloon is one of the program's own windows: the active window
-    // never is the balloon.
-    SystemState().OwnWindows.push_back(int64_t(result.Hint().Window().Id()));
     zuna.Sounds = &result;
     zuna.Balloon = std::move(speech);
     return result;
