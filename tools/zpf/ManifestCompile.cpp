@@ -8,6 +8,8 @@
 
 #include "ManifestEntry.h"
 #include "ManifestParts.h"
+#include "expr/uZunaVariable.h"
+#include "package/SystemVariables.h"
 
 namespace zpf {
 
@@ -17,45 +19,13 @@ EManifestError::EManifestError(std::vector<ManifestProblem> list)
 
 namespace {
 
-// The loader appends these after the package's own variables, with ids from
-// 65535 on; scripts may refer to them like any other variable.
-const char* const kSystemVariables[] = {"SCREEN_WIDTH",
-                                        "SCREEN_HEIGHT",
-                                        "CONNECTED",
-                                        "CURRENT_HOUR",
-                                        "CURRENT_MINUTE",
-                                        "CURRENT_SECOND",
-                                        "CURRENT_DAY",
-                                        "CURRENT_MONTH",
-                                        "CURRENT_YEAR",
-                                        "CURRENT_DAY_OF_WEEK",
-                                        "RANDOM_NUMBER",
-                                        "PROXY",
-                                        "PROXY_PORT",
-                                        "CURRENT_TIMER",
-                                        "CURRENT_LEFT",
-                                        "CURRENT_TOP",
-                                        "CURRENT_WIDTH",
-                                        "CURRENT_HEIGHT",
-                                        "LAST_KEYBOARD",
-                                        "CURRENT_MOUSE_X",
-                                        "CURRENT_MOUSE_Y",
-                                        "TASKBAR_TOP",
-                                        "ACTIVE_WINDOW_TOP",
-                                        "ACTIVE_WINDOW_LEFT",
-                                        "ACTIVE_WINDOW_BOTTOM",
-                                        "ACTIVE_WINDOW_RIGHT",
-                                        "CURRENT_MOUSE_BUTTON",
-                                        "SCREEN_MOUSE_X",
-                                        "SCREEN_MOUSE_Y",
-                                        "CURRENT_ANIMATION_NAME",
-                                        "CURRENT_ANIMATION_INDEX",
-                                        "CURRENT_WINDOW_STATE",
-                                        "ACTIVE_WINDOW_ID",
-                                        "CURRENT_FRAME_INDEX",
-                                        "CURRENT_DRAW_COUNT",
-                                        "LAST_ERROR"};
-constexpr int32_t kFirstSystemVariableId = 65535;
+// The loader appends the system variables after the package's own, with ids
+// from 65535 on; scripts may refer to them like any other variable.
+bool IsSystemVariableName(const std::string& name) {
+    for (int32_t type = 1; type <= vz::kSystemTypeCount; ++type)
+        if (name == vz::SystemVariableName(type)) return true;
+    return false;
+}
 
 const std::map<std::string, int64_t> kOptionNames = {
     {"stay_on_top", 0},         {"draggable", 1},
@@ -125,8 +95,8 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
 }
 
 void CompileVariables(const Entry& top, CompiledPackage& out, NameTables& names) {
-    for (size_t i = 0; i < std::size(kSystemVariables); ++i)
-        names.variables[kSystemVariables[i]] = kFirstSystemVariableId + int32_t(i);
+    for (int32_t type = 1; type <= vz::kSystemTypeCount; ++type)
+        names.variables[vz::SystemVariableName(type)] = vz::kFirstSystemVariableId + type - 1;
     const ManifestJson* list = top.Array("variables");
     if (!list) return;
     std::map<std::string, int32_t> own;
@@ -140,8 +110,7 @@ void CompileVariables(const Entry& top, CompiledPackage& out, NameTables& names)
         v.note = e.Text("note", "");
         if (v.name.find("<%") != std::string::npos || v.name.find("%>") != std::string::npos)
             e.Fail("name", "a variable name cannot hold <% or %>");
-        if (std::find(std::begin(kSystemVariables), std::end(kSystemVariables), v.name) !=
-            std::end(kSystemVariables)) {
+        if (IsSystemVariableName(v.name)) {
             e.Fail("name", Quoted(v.name) + " is a built-in variable, which would hide this one");
             continue;
         }

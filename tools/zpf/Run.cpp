@@ -17,7 +17,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"
-#include "script/CharacterSpeech.h"
+#include "app/CharacterPartners.h"
 #include "script/uZuna.h"
 
 namespace zpf {
@@ -260,7 +260,9 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
         zuna.Events = &events;
-        vz::sim::TraceSpeech(vz::InstallCharacterSpeech(zuna), sim.Trace());
+        std::unique_ptr<vz::SoundsPartner> sounds = vz::AttachPartners(zuna);
+        vz::sim::TraceBalloon(static_cast<vz::BalloonPartner*>(zuna.Balloon.get())->hint, sim.Trace());
+        vz::sim::TraceSounds(sounds->sounds, sim.Trace());
         zuna.MaxActions = o.maxActions;
         zuna.ExecutablePath = o.package;
         zuna.PreviewMode = true;
