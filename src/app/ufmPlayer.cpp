@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/PlayerPartners.h"
+#include "app/CharacterPartners.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -83,7 +83,7 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
 
 void TfmPlayer::OpenCharacter(const std::string& path) {
     TfmZuna& c = CreateCharacter(path);
-    if (auto port = AttachPlayerPartners(c)) soundPorts_.push_back(std::move(port));
+    if (auto port = AttachPartners(c)) soundPorts_.push_back(std::move(port));
     if (OnCharacterCreated) OnCharacterCreated(c);
     bool first = path.empty();
     bool tray = first && c.Package->Option(2);

@@ -16,7 +16,7 @@
 namespace vz {
 
 class TfmZuna;
-class PackageSoundPort;
+class SoundsPartner;
 
 // "Error loading application": anything that fails while the first
 // character opens.
@@ -55,7 +55,7 @@ public:
     std::vector<WindowId> OwnWindows;
 
 private:
-    std::vector<std::unique_ptr<PackageSoundPort>> soundPorts_;
+    std::vector<std::unique_ptr<SoundsPartner>> soundPorts_;
 
     const Platform& platform_;
     std::vector<std::string> args_;
