@@ -89,7 +89,7 @@ TEST(WindowsBitmap, EveryDepthDecodesTheSamePicture) {
     const std::vector<uint32_t> pal = {0x000000, 0xffffff, 0xff0000, 0x00ff00};
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec layout;
     };
     const Case cases[] = {
         // Rows bottom-up, each padded to 4 bytes.
@@ -141,7 +141,7 @@ TEST(WindowsBitmap, EveryDepthDecodesTheSamePicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Decode(c.spec), expected);
+        EXPECT_EQ(Decode(c.layout), expected);
     }
     // 1 bpp: top row 1 0 1, bottom row 0 1 1.
     BmpSpec mono{3, 2, 1, 0, {0x000000, 0xffffff}, 0, {}, false, {0x60, 0, 0, 0, 0xa0, 0, 0, 0}};
@@ -152,24 +152,24 @@ TEST(WindowsBitmap, RunLengthDeltasAndEarlyEndsLeavePixelsUndefined) {
     const std::vector<uint32_t> pal = {0x000000, 0xffffff};
     // 4 x 3, bottom-up: bottom row one white then end of line; delta (2, 1)
     // skips to the top row's third column; a run of 5 whites clips at the edge.
-    BmpSpec spec{4, 3, 8, 1, pal, 0, {}, false, {1, 1, 0, 0, 0, 2, 2, 1, 5, 1, 0, 1}};
-    EXPECT_EQ(Decode(spec), (std::vector<uint32_t>{U, U, W, W,  //
+    BmpSpec layout{4, 3, 8, 1, pal, 0, {}, false, {1, 1, 0, 0, 0, 2, 2, 1, 5, 1, 0, 1}};
+    EXPECT_EQ(Decode(layout), (std::vector<uint32_t>{U, U, W, W,  //
                                                    U, U, U, U,  //
                                                    W, U, U, U}));
     // A stream that simply stops, and an absolute block cut short.
-    spec.bits = {2, 1};
-    EXPECT_EQ(Decode(spec), (std::vector<uint32_t>{U, U, U, U, U, U, U, U, W, W, U, U}));
-    spec.bits = {0, 4, 1, 0};
-    EXPECT_EQ(Decode(spec), (std::vector<uint32_t>{U, U, U, U, U, U, U, U, W, K, U, U}));
+    layout.bits = {2, 1};
+    EXPECT_EQ(Decode(layout), (std::vector<uint32_t>{U, U, U, U, U, U, U, U, W, W, U, U}));
+    layout.bits = {0, 4, 1, 0};
+    EXPECT_EQ(Decode(layout), (std::vector<uint32_t>{U, U, U, U, U, U, U, U, W, K, U, U}));
 }
 
 TEST(WindowsBitmap, IndicesPastThePaletteAreUndefined) {
     // Two colours declared, 4-bit indices 0, 1, 5.
-    BmpSpec spec{3, 1, 4, 0, {0xff0000, 0x00ff00}, 2, {}, false, {0x01, 0x50, 0, 0}};
-    EXPECT_EQ(Decode(spec), (std::vector<uint32_t>{R, G, U}));
-    spec.compression = 2;
-    spec.bits = {3, 0x15, 0, 1};
-    EXPECT_EQ(Decode(spec), (std::vector<uint32_t>{G, U, G}));
+    BmpSpec layout{3, 1, 4, 0, {0xff0000, 0x00ff00}, 2, {}, false, {0x01, 0x50, 0, 0}};
+    EXPECT_EQ(Decode(layout), (std::vector<uint32_t>{R, G, U}));
+    layout.compression = 2;
+    layout.bits = {3, 0x15, 0, 1};
+    EXPECT_EQ(Decode(layout), (std::vector<uint32_t>{G, U, G}));
 }
 
 TEST(WindowsBitmap, UnreadableFilesAreEmpty) {
@@ -177,7 +177,7 @@ TEST(WindowsBitmap, UnreadableFilesAreEmpty) {
     ASSERT_EQ(Decode(good).size(), 2u);
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpSpec layout;
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, auto change) {
@@ -218,7 +218,7 @@ TEST(WindowsBitmap, UnreadableFilesAreEmpty) {
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Decode(c.spec, false);
+        Decode(c.layout, false);
     }
     WindowsBitmap out;
     Bytes file = Build(good);

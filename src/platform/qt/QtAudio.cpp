@@ -68,12 +68,12 @@ bool QtAudio::PlayWave(const uint8_t* data, size_t size, bool loop) {
     if (!OpenDevice()) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
     if (!rw) return false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) return false;
+    if (!SDL_LoadWAV_RW(rw, 1, &wav, &buffer, &length)) return false;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, deviceFormat_,
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, deviceFormat_,
                           deviceChannels_, deviceFreq_) < 0) {
         SDL_FreeWAV(buffer);
         return false;
