@@ -1,5 +1,6 @@
 #include "ModelDescribe.h"
 
+#include "data/Latin1Text.h"
 #include "package/Sha1.h"
 #include "package/uZPF.h"
 
@@ -10,18 +11,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Package texts are 8-bit: each byte becomes the code point of its value.
-std::string T(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-        }
-    }
-    return out;
-}
+std::string T(const std::string& bytes) { return Latin1ToUtf8(bytes); }
 
 Json T(const std::vector<std::string>& list) {
     Json out = Json::array();

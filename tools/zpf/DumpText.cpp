@@ -1,20 +1,10 @@
 #include "Dump.h"
 
+#include "data/Latin1Text.h"
+
 namespace zpf {
 
-std::string ByteText(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-        }
-    }
-    return out;
-}
+std::string ByteText(const std::string& bytes) { return vz::Latin1ToUtf8(bytes); }
 
 std::string Hex(const vz::Bytes& bytes) {
     static const char digits[] = "0123456789abcdef";

@@ -1,5 +1,7 @@
 #include "platform/sim/SimSettingsStore.h"
 
+#include "data/Latin1Text.h"
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -45,18 +47,7 @@ std::string Upper(std::string s) {
 }
 
 // 8-bit text to a JSON string of the code points U+0000-U+00FF, and back.
-std::string BytesToUtf8(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-        }
-    }
-    return out;
-}
+std::string BytesToUtf8(const std::string& bytes) { return Latin1ToUtf8(bytes); }
 
 std::string Utf8ToBytes(const std::string& utf8) {
     std::string out;

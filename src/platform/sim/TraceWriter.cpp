@@ -1,24 +1,14 @@
 #include "platform/sim/TraceWriter.h"
 
+#include "data/Latin1Text.h"
+
 #include <ostream>
 
 namespace vz::sim {
 
 TraceWriter::TraceWriter(std::function<int64_t()> now) : now_(std::move(now)) {}
 
-std::string TraceWriter::Text(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string TraceWriter::Text(const std::string& bytes) { return Latin1ToUtf8(bytes); }
 
 namespace {
 
