@@ -460,6 +460,20 @@ void TKVBitmap::DrawTo(TBitmap32& surface, bool useTransparency) {
     surface.Changed();
 }
 
+// A short index block cannot be turned in place (its missing pixels have no
+// index): the picture becomes true colour first, keeping its key colour.
+void TKVBitmap::ResolveToTrueColour() {
+    std::vector<TColor32> resolved;
+    ReadPixels(resolved);
+    TBitmap32 surface(width_, height_);
+    std::copy(resolved.begin(), resolved.end(), surface.Bits());
+    bool t = Transparent;
+    TColor32 tc = TransparentColor;
+    Assign(surface);
+    Transparent = t;
+    TransparentColor = tc;
+}
+
 void TKVBitmap::MirrorHorizontal() {
     if (hasPixels_) ApplyTurn(pixels_, kTurnMirror);
     if (packed_) {
@@ -468,17 +482,7 @@ void TKVBitmap::MirrorHorizontal() {
     }
     if (hasPixels_ || !hasPalette_) return;
     if (indices_.size() < PixelCount()) {
-        // A short index block cannot be turned in place (its missing pixels
-        // have no index): resolve it to true colour first.
-        std::vector<TColor32> resolved;
-        ReadPixels(resolved);
-        TBitmap32 surface(width_, height_);
-        std::copy(resolved.begin(), resolved.end(), surface.Bits());
-        bool t = Transparent;
-        TColor32 tc = TransparentColor;
-        Assign(surface);
-        Transparent = t;
-        TransparentColor = tc;
+        ResolveToTrueColour();
         ApplyTurn(pixels_, kTurnMirror);
         return;
     }
@@ -494,15 +498,7 @@ void TKVBitmap::FlipVertical() {
     }
     if (hasPixels_ || !hasPalette_) return;
     if (indices_.size() < PixelCount()) {
-        std::vector<TColor32> resolved;
-        ReadPixels(resolved);
-        TBitmap32 surface(width_, height_);
-        std::copy(resolved.begin(), resolved.end(), surface.Bits());
-        bool t = Transparent;
-        TColor32 tc = TransparentColor;
-        Assign(surface);
-        Transparent = t;
-        TransparentColor = tc;
+        ResolveToTrueColour();
         ApplyTurn(pixels_, kTurnFlip);
         return;
     }

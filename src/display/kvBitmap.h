@@ -145,6 +145,7 @@ private:
 
     void DecodePackedInto(Bytes& out) const;
     void ApplyTurn(Bytes& pixels, uint8_t turn) const;
+    void ResolveToTrueColour();
     void FreePixels();
     size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
 
