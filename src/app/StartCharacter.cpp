@@ -39,11 +39,7 @@ void TfmZuna::InstallHooks() {
     Player.OnAnimationEnd = [this](uint16_t kind) { OnAnimationEnd(kind); };
     Player.OnSetRegion = [this](const Region& r) { OnSetRegion(r); };
     Player.OnDrawFrame = [this](int32_t index, size_t variant, const PreparedFrame& f) {
-        Image& surface = Window->Surface();
-        if (surface.Width() != f.pixels.Width() || surface.Height() != f.pixels.Height())
-            surface.Resize(f.pixels.Width(), f.pixels.Height());
-        surface.Pixels().assign(f.pixels.Pixels().begin(), f.pixels.Pixels().end());
-        Window->Repaint();
+        Window->ShowPicture(f.picture);
         if (Events) Events->OnFrame(Package->CurrentAnimation, index, int32_t(variant));
     };
     Player.OnOpenDocument = [this](const std::string& doc) { platform.shell->Open(doc, ""); };

@@ -4,6 +4,14 @@
 
 namespace vz {
 
+std::vector<TColor32> TBitmap32::TakePixels() {
+    std::vector<TColor32> out = std::move(pixels_);
+    pixels_.clear();
+    width_ = height_ = 0;
+    Changed();
+    return out;
+}
+
 void TBitmap32::SetSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);

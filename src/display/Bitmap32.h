@@ -33,6 +33,8 @@ public:
     TColor32 Pixel(int x, int y) const { return Row(y)[x]; }
     void SetPixel(int x, int y, TColor32 c) { Row(y)[x] = c; }
     const std::vector<TColor32>& Pixels() const { return pixels_; }
+    // Hands the pixels over; the surface is left empty (0 x 0).
+    std::vector<TColor32> TakePixels();
 
     void Clear(TColor32 color);
     // Fills [x1, x2) x [y1, y2), clipped to the surface.

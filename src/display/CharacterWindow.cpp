@@ -268,7 +268,9 @@ void TfmZuna::Timer1Timer() {
         --BalloonTicks;
         if (BalloonTicks < 0 && Balloon) Balloon->Hide();
     }
-    Point pointer = platform.desktop->CursorPos();
+    // Asking for the pointer is a round trip to the display server: only
+    // when the character follows it.
+    Point pointer = FollowMouse ? platform.desktop->CursorPos() : Point{};
     if (FollowMouse && (uint16_t(pointer.x) != LastMouseX || uint16_t(pointer.y) != LastMouseY)) {
         LastMouseX = uint16_t(pointer.x);
         LastMouseY = uint16_t(pointer.y);

@@ -1,16 +1,19 @@
 #include "display/FramePlayer.h"
 
+#include <algorithm>
 #include <exception>
 
+#include "display/Bitmap32.h"
 #include "display/kvBitmap.h"
 
 namespace vz {
 
 namespace {
 
-// Keeps the prepared frames of one animation while it plays, up to this many
-// bytes of pixels; beyond it frames are prepared again at every showing.
-constexpr size_t kCacheLimit = size_t{64} << 20;
+// Prepared frames are kept, whatever animation they belong to, up to this
+// many bytes of pixels; beyond it the least recently shown go first. A
+// character switching between its animations then decodes each frame once.
+constexpr size_t kCacheLimit = size_t{48} << 20;
 
 std::vector<Span> ToSpans(const Bytes& stream) {
     std::vector<Span> out;
@@ -48,7 +51,10 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant) {
         out.firstX = out.spans.front().left;
         out.firstY = out.spans.front().y;
     }
-    image.DrawTo(out.pixels, false);
+    TBitmap32 pixels;
+    image.DrawTo(pixels, false);
+    int32_t width = pixels.Width(), height = pixels.Height();
+    out.picture = std::make_shared<const Image>(width, height, pixels.TakePixels());
     return out;
 }
 
@@ -62,7 +68,6 @@ void TFramePlayer::SetPackage(TZPF* zpf) {
     zpf_ = zpf;
     cache_.clear();
     cacheBytes_ = 0;
-    cachedAnimation_ = -1;
 }
 
 TZunaEvent* TFramePlayer::Current() {
@@ -165,22 +170,29 @@ const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) 
         scratch_ = PreparedFrame{};
         return scratch_;
     }
-    if (cachedAnimation_ != zpf_->CurrentAnimation) {
-        cache_.clear();
-        cacheBytes_ = 0;
-        cachedAnimation_ = zpf_->CurrentAnimation;
-    }
-    int64_t key = int64_t(frameIndex) * 4 + int64_t(variant);
+    // Variant in 2 bits, frame index in 32, the animation above them.
+    uint64_t key = (uint64_t(uint32_t(zpf_->CurrentAnimation)) << 34) |
+                   (uint64_t(uint32_t(frameIndex)) << 2) | uint64_t(variant & 3);
     auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) {
+        it->second.lastUse = ++useClock_;
+        return it->second.frame;
+    }
     PreparedFrame frame = PrepareFrame(a->Frames[size_t(frameIndex)], variant);
-    size_t bytes = frame.pixels.Pixels().size() * sizeof(TColor32);
-    if (cacheBytes_ + bytes > kCacheLimit) {
+    size_t bytes = frame.picture->Pixels().size() * sizeof(Argb);
+    if (bytes > kCacheLimit) {
         scratch_ = std::move(frame);
         return scratch_;
     }
+    while (!cache_.empty() && cacheBytes_ + bytes > kCacheLimit) {
+        auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const auto& x, const auto& y) {
+            return x.second.lastUse < y.second.lastUse;
+        });
+        cacheBytes_ -= oldest->second.bytes;
+        cache_.erase(oldest);
+    }
     cacheBytes_ += bytes;
-    return cache_.emplace(key, std::move(frame)).first->second;
+    return cache_.emplace(key, Cached{std::move(frame), bytes, ++useClock_}).first->second.frame;
 }
 
 void TFramePlayer::ShowFrame(int32_t frameIndex, size_t variant) {

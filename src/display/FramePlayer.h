@@ -10,16 +10,18 @@
 #include <string>
 #include <unordered_map>
 
-#include "display/Bitmap32.h"
 #include "package/uZPF.h"
 #include "platform/Geometry.h"
+#include "platform/Image.h"
 #include "platform/Timers.h"
 
 namespace vz {
 
 // One frame variant made ready to show: its pixels and its window shape.
+// The picture is shared, never changed after preparing: windows show it
+// without copying it.
 struct PreparedFrame {
-    TBitmap32 pixels;
+    std::shared_ptr<const Image> picture = std::make_shared<const Image>();
     std::vector<Span> spans;  // empty: no shape of its own
     bool transparent = false;
     bool sameShape = false;
@@ -69,7 +71,7 @@ public:
     bool RegionApplied = false;
     bool Muted = false;
 
-    // The prepared frame of the current animation (cached while it plays).
+    // The prepared frame of the current animation (kept for later showings).
     const PreparedFrame& Prepared(int32_t frameIndex, size_t variant);
 
 private:
@@ -79,9 +81,14 @@ private:
     ITimers& timers_;
     TZPF* zpf_ = nullptr;
     std::unique_ptr<IThreadedTimer> clock_;
-    int32_t cachedAnimation_ = -1;
-    std::unordered_map<int64_t, PreparedFrame> cache_;
+    struct Cached {
+        PreparedFrame frame;
+        size_t bytes = 0;
+        uint64_t lastUse = 0;
+    };
+    std::unordered_map<uint64_t, Cached> cache_;
     size_t cacheBytes_ = 0;
+    uint64_t useClock_ = 0;
     PreparedFrame scratch_;
 };
 

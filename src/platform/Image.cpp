@@ -1,6 +1,7 @@
 #include "platform/Image.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vz {
 
@@ -9,6 +10,13 @@ Image::Image(int32_t width, int32_t height, Argb fill)
       height_(std::max(height, 0)),
       pixels_(size_t(width_) * size_t(height_), fill) {
     if (width_ == 0 || height_ == 0) width_ = height_ = 0, pixels_.clear();
+}
+
+Image::Image(int32_t width, int32_t height, std::vector<Argb>&& pixels) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
 }
 
 void Image::Resize(int32_t width, int32_t height, Argb fill) {

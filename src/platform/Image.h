@@ -28,6 +28,9 @@ public:
     Image() = default;
     // Negative sizes count as 0.
     Image(int32_t width, int32_t height, Argb fill = 0);
+    // Takes the pixels as they are; a vector of another length than
+    // width x height gives an empty image.
+    Image(int32_t width, int32_t height, std::vector<Argb>&& pixels);
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }

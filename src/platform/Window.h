@@ -90,6 +90,11 @@ public:
     // call Repaint to put it on screen.
     virtual Image& Surface() = 0;
     virtual void Repaint() = 0;
+    // Puts a finished picture on screen without copying it: the window shares
+    // it with the caller, and a backend may keep it on the display server for
+    // as long as the caller holds it, so showing the same picture again costs
+    // next to nothing. Afterwards Surface() holds this picture (at its size).
+    virtual void ShowPicture(std::shared_ptr<const Image> picture) = 0;
 };
 
 class IWindowFactory {

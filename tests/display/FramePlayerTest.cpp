@@ -112,6 +112,33 @@ TEST(FrameVariantTest, MirrorAndFlipToggleThroughNormal) {
     EXPECT_EQ(z.CurrentAnimation()->Variant, 0);
 }
 
+TEST(FrameCacheTest, FramesStayPreparedAcrossAnimationSwitches) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Wide", kKindIdle, 2, 0, 18, 30, 10);
+    AddAnimation(rig.Package(), "Tall", kKindIdle, 2, 0, 18, 10, 30);
+    TfmZuna& z = rig.Start();
+    auto* window = static_cast<sim::SimWindow*>(z.Window.get());
+    z.PlayAnimation(0, 0, 0);
+    rig.Advance(20);
+    std::shared_ptr<const Image> wide = z.Player.Prepared(1, 0).picture;
+    EXPECT_EQ(window->Shown().Width(), 30);
+
+    z.PlayAnimation(0, 0, 1);
+    rig.Advance(20);
+    const PreparedFrame& tall = z.Player.Prepared(1, 0);
+    EXPECT_EQ(tall.picture->Width(), 10);
+    EXPECT_EQ(tall.picture->Height(), 30);
+    EXPECT_EQ(window->Shown().Width(), 10);
+
+    // Back to the first animation: its frames were kept, not decoded again,
+    // and each animation's frame 1 stays its own.
+    z.PlayAnimation(0, 0, 0);
+    rig.Advance(20);
+    EXPECT_EQ(z.Player.Prepared(1, 0).picture, wide);
+    EXPECT_EQ(window->Shown().Width(), 30);
+    EXPECT_EQ(*window->Shown().Pixels().data(), *wide->Pixels().data());
+}
+
 class RecordingSounds : public ICharacterSounds {
 public:
     void PlayFrameSound(const TZunaSound& s) override { played.push_back(s.Name); }

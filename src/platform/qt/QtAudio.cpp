@@ -1,15 +1,26 @@
 #include "platform/qt/QtAudio.h"
 
+#include <QTimer>
 #include <SDL.h>
 #include <algorithm>
 #include <cstring>
 
 namespace vz::qt {
 
-QtAudio::QtAudio() = default;
+QtAudio::QtAudio() : quiet_(std::make_unique<QTimer>()) {
+    quiet_->setSingleShot(true);
+    QObject::connect(quiet_.get(), &QTimer::timeout, [this] {
+        if (IsPlaying()) {
+            CloseWhenQuiet(kQuietCloseMs);
+            return;
+        }
+        CloseDevice();
+    });
+}
 
 QtAudio::~QtAudio() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    quiet_.reset();
+    CloseDevice();
     if (initOk_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -43,6 +54,16 @@ bool QtAudio::OpenDevice() {
     deviceChannels_ = have.channels;
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+void QtAudio::CloseDevice() {
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);  // waits for the audio thread: never under mutex_
+    device_ = 0;
+}
+
+void QtAudio::CloseWhenQuiet(int ms) {
+    quiet_->start(std::max(ms, 0));
 }
 
 void QtAudio::Feed(void* user, uint8_t* stream, int len) {
@@ -88,18 +109,28 @@ bool QtAudio::PlayWave(const uint8_t* data, size_t size, bool loop) {
     // Whole sample frames only, so a loop never shifts the channels.
     size_t frame = size_t(SDL_AUDIO_BITSIZE(deviceFormat_) / 8) * deviceChannels_;
     if (frame) converted.resize(converted.size() / frame * frame);
-    std::lock_guard lock(mutex_);
-    sound_ = std::move(converted);
-    position_ = 0;
-    loop_ = loop;
-    playing_ = !sound_.empty();
+    int64_t bytesPerSecond = int64_t(frame) * deviceFreq_;
+    int64_t lengthMs = bytesPerSecond > 0 ? int64_t(converted.size()) * 1000 / bytesPerSecond : 0;
+    {
+        std::lock_guard lock(mutex_);
+        sound_ = std::move(converted);
+        position_ = 0;
+        loop_ = loop;
+        playing_ = !sound_.empty();
+    }
+    // A looping sound keeps the device until it is stopped; the check finds
+    // it still playing and looks again later.
+    CloseWhenQuiet(int(std::min<int64_t>(lengthMs, 3600 * 1000)) + kQuietCloseMs);
     return true;
 }
 
 void QtAudio::Stop() {
-    std::lock_guard lock(mutex_);
-    playing_ = false;
-    position_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        playing_ = false;
+        position_ = 0;
+    }
+    if (device_) CloseWhenQuiet(kQuietCloseMs);
 }
 
 bool QtAudio::IsPlaying() {
@@ -115,7 +146,11 @@ int32_t QtAudio::DeviceCount() {
     if (!initOk_) return 0;
     int n = SDL_GetNumAudioDevices(0);
     // Some drivers cannot list devices but still open the default one.
-    if (n < 0) return OpenDevice() ? 1 : 0;
+    if (n < 0) {
+        if (!OpenDevice()) return 0;
+        CloseWhenQuiet(kQuietCloseMs);
+        return 1;
+    }
     return n;
 }
 

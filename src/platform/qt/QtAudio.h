@@ -1,12 +1,17 @@
 #pragma once
 // Wave output on SDL2: one sound at a time in the whole process, looped or
 // not. The WAVE image is decoded and converted to the device's format when it
-// starts, so the caller's memory is not needed while it plays.
+// starts, so the caller's memory is not needed while it plays. The device is
+// opened for the first sound and closed again after a few quiet seconds: an
+// open device keeps the audio system (and its thread) busy even in silence.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/Audio.h"
+
+class QTimer;
 
 namespace vz::qt {
 
@@ -19,8 +24,16 @@ public:
     bool IsPlaying() override;
     int32_t DeviceCount() override;
 
+    // Whether the output device is open (tests check it closes when quiet).
+    bool DeviceOpen() const { return device_ != 0; }
+    // How long the device stays open after the last sound ended.
+    static constexpr int kQuietCloseMs = 3000;
+
 private:
     bool OpenDevice();
+    void CloseDevice();
+    // Checks again for silence after `ms`; closes the device when quiet.
+    void CloseWhenQuiet(int ms);
     static void Feed(void* self, uint8_t* stream, int len);
 
     bool initTried_ = false;
@@ -34,6 +47,7 @@ private:
     size_t position_ = 0;
     bool loop_ = false;
     bool playing_ = false;
+    std::unique_ptr<QTimer> quiet_;
 };
 
 }  // namespace vz::qt

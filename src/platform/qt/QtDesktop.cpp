@@ -47,7 +47,26 @@ Rect QtDesktop::Screen() {
     return s ? FromQRect(s->virtualGeometry()) : Rect{0, 0, 640, 480};
 }
 
+QtDesktop::QtDesktop() {
+    std::weak_ptr<std::optional<Rect>> cached = workArea_;
+    auto forget = [cached] {
+        if (auto area = cached.lock()) area->reset();
+    };
+    workAreaWatched_ = x11::WatchRootProperty("_NET_WORKAREA", forget) &&
+                       x11::WatchRootProperty("_NET_CURRENT_DESKTOP", forget);
+}
+
+QtDesktop::~QtDesktop() = default;
+
 Rect QtDesktop::WorkArea() {
+    if (workAreaWatched_) {
+        if (!*workArea_) *workArea_ = ReadWorkArea();
+        return **workArea_;
+    }
+    return ReadWorkArea();
+}
+
+Rect QtDesktop::ReadWorkArea() {
     // _NET_WORKAREA of the current desktop, as panels reserve it.
     std::vector<unsigned long> area = x11::CardinalProperty(x11::Root(), "_NET_WORKAREA");
     std::vector<unsigned long> current = x11::CardinalProperty(x11::Root(), "_NET_CURRENT_DESKTOP");

@@ -1,6 +1,7 @@
 #include "platform/qt/QtTimers.h"
 
 #include <QTimer>
+#include <sys/prctl.h>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -75,18 +76,26 @@ private:
     }
     void Arm() {
         if (inTick_ || !enabled_ || !CanRun()) return;  // a running tick re-arms on return
+        bool waiting;
         {
             std::lock_guard lock(state_->mutex);
             state_->armed = true;
             state_->deadline = SteadyClock::now() + std::chrono::milliseconds(interval_);
             ++state_->generation;
+            // While a tick is in flight the worker waits for its hand-back,
+            // which wakes it once; waking it here too would cost a second
+            // thread switch per tick for nothing.
+            waiting = state_->handedBack;
         }
-        state_->wake.notify_all();
+        if (waiting) state_->wake.notify_all();
     }
 
     // Worker thread.
     static void Work(std::shared_ptr<WorkerState> state, std::shared_ptr<bool> alive,
                      QtThreadedTimer* self) {
+        // The kernel may otherwise let a timed wait run 50 us past its
+        // deadline to merge wake-ups; a frame clock wants its deadline.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         std::unique_lock lock(state->mutex);
         while (!state->stop) {
             if (!state->armed) {

@@ -8,37 +8,40 @@
 #include <QPaintEvent>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtWindowPainter.h"
 #include "platform/qt/QtX11.h"
 
 namespace vz::qt {
 
 class SurfaceWidget : public QWidget {
 public:
-    SurfaceWidget(Image& surface, const Region& region)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-          surface_(surface),
-          region_(region) {
+    SurfaceWidget(const Region& region)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), region_(region) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
     }
     IWindowHandler* handler = nullptr;
+    std::function<void(const QRect&)> paint;
+
+    // Drawn with Xlib: Qt keeps no backing store for the window and only
+    // reports which part needs painting.
+    void SetNative(bool on) {
+        native_ = on;
+        setAttribute(Qt::WA_PaintOnScreen, on);
+    }
+    QPaintEngine* paintEngine() const override {
+        return native_ ? nullptr : QWidget::paintEngine();
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        if (surface_.IsEmpty()) return;
-        // Image pixels are 0xAARRGGBB words. The window shows what lies inside
-        // its shape as it is, opaque, like a region-cut window: read as RGB32
-        // the copy to the screen is a plain copy, with no alpha conversion.
-        QImage view(reinterpret_cast<const uchar*>(surface_.Pixels().data()), surface_.Width(),
-                    surface_.Height(), surface_.Width() * 4, QImage::Format_RGB32);
-        QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(e->rect(), view, e->rect());
+        if (paint) paint(e->rect());
     }
     void mousePressEvent(QMouseEvent* e) override {
         // The X shape already keeps presses outside the region away; this
@@ -99,22 +102,27 @@ private:
         m.screen = {g.x(), g.y()};
         return m;
     }
-    Image& surface_;
     const Region& region_;
+    bool native_ = false;
 };
 
 QtWindow::QtWindow(const WindowOptions& options)
-    : widget_(new SurfaceWidget(surface_, region_)),
+    : widget_(new SurfaceWidget(region_)),
       stayOnTop_(options.stayOnTop),
       taskbarButton_(options.taskbarButton) {
     widget_->setWindowTitle(FromCp1252(options.name));
     widget_->resize(1, 1);  // Qt has no empty windows; Bounds still reports 0 x 0
     widget_->winId();       // the X window exists from now on: a stable Id and a shape target
+    painter_ = x11::WindowPainter::For(x11::XWindow(Id()));
+    widget_->SetNative(painter_ != nullptr);
+    widget_->paint = [this](const QRect& area) { Paint(area); };
     ApplyStates(false);
 }
 
 QtWindow::~QtWindow() {
     widget_->handler = nullptr;
+    widget_->paint = nullptr;
+    painter_.reset();  // its pixmaps go while the connection surely lives
     widget_->hide();
     widget_->deleteLater();
 }
@@ -133,7 +141,7 @@ void QtWindow::SetTitle(const std::string& title) {
 
 Rect QtWindow::Bounds() const {
     QPoint p = widget_->pos();
-    return Rect{p.x(), p.y(), p.x() + surface_.Width(), p.y() + surface_.Height()};
+    return Rect{p.x(), p.y(), p.x() + width_, p.y() + height_};
 }
 
 void QtWindow::Move(int32_t left, int32_t top) {
@@ -143,8 +151,10 @@ void QtWindow::Move(int32_t left, int32_t top) {
 void QtWindow::Resize(int32_t width, int32_t height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == surface_.Width() && height == surface_.Height()) return;
-    surface_.Resize(width, height);
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    Surface().Resize(width, height);
     widget_->resize(std::max(width, 1), std::max(height, 1));
 }
 
@@ -223,8 +233,57 @@ void QtWindow::SetCursorShape(CursorShape shape) {
     widget_->setCursor(shape == CursorShape::HandPoint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
+Image& QtWindow::Surface() {
+    if (picture_) {
+        surface_ = *picture_;
+        picture_.reset();
+    }
+    return surface_;
+}
+
 void QtWindow::Repaint() {
-    widget_->update();
+    if (!painter_) {
+        widget_->update();
+        return;
+    }
+    painter_->Put(Surface(), Rect{0, 0, surface_.Width(), surface_.Height()});
+    painter_->Flush();
+}
+
+void QtWindow::ShowPicture(std::shared_ptr<const Image> picture) {
+    if (!picture) return;
+    picture_ = std::move(picture);
+    if (!painter_) {
+        widget_->update();
+        return;
+    }
+    // Straight to the server, not through a paint event: a frame step puts
+    // its picture on screen at once, with the shape it has just set.
+    painter_->Show(picture_);
+    painter_->Flush();
+}
+
+uint64_t QtWindow::PictureUploads() const {
+    return painter_ ? painter_->Uploads() : 0;
+}
+
+void QtWindow::Paint(const QRect& area) {
+    Rect r{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    if (painter_) {
+        painter_->Refresh(r);
+        painter_->Flush();
+        return;
+    }
+    const Image& shown = picture_ ? *picture_ : surface_;
+    if (shown.IsEmpty()) return;
+    // Image pixels are 0xAARRGGBB words. The window shows what lies inside
+    // its shape as it is, opaque, like a region-cut window: read as RGB32
+    // the copy to the screen is a plain copy, with no alpha conversion.
+    QImage view(reinterpret_cast<const uchar*>(shown.Pixels().data()), shown.Width(),
+                shown.Height(), shown.Width() * 4, QImage::Format_RGB32);
+    QPainter p(widget_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area, view, area);
 }
 
 }  // namespace vz::qt

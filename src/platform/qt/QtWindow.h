@@ -7,7 +7,13 @@
 
 #include "platform/Window.h"
 
+class QRect;
+
 namespace vz::qt {
+
+namespace x11 {
+class WindowPainter;
+}
 
 class SurfaceWidget;
 
@@ -36,18 +42,31 @@ public:
     void SetRegion(const Region& region) override;
     const Region& GetRegion() const override { return region_; }
     void SetCursorShape(CursorShape shape) override;
-    Image& Surface() override { return surface_; }
+    Image& Surface() override;
     void Repaint() override;
+    void ShowPicture(std::shared_ptr<const Image> picture) override;
 
     // How many times the X shape was actually changed (tests and benchmarks
     // check that an unchanged shape costs nothing).
     uint64_t ShapeChanges() const { return shapeChanges_; }
+    // How many shown pictures were sent to the X server; 0 when the window
+    // paints through Qt.
+    uint64_t PictureUploads() const;
+    // Whether the window draws with Xlib (true on a 24-bit X11 display).
+    bool DrawsNatively() const { return painter_ != nullptr; }
 
 private:
     void ApplyShape();
     void ApplyStates(bool mapped);
+    void Paint(const QRect& area);
 
     SurfaceWidget* widget_;  // deleted later: it may be inside its own event handler
+    std::unique_ptr<x11::WindowPainter> painter_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    // What the window shows: the shared picture when there is one, else the
+    // surface. Asking for the surface turns the picture into it.
+    std::shared_ptr<const Image> picture_;
     Image surface_;
     Region region_ = Region::Full();
     bool stayOnTop_ = false;

@@ -1,5 +1,8 @@
 #include "platform/qt/QtX11.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
@@ -8,16 +11,27 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <map>
+#include <xcb/xcb.h>
 
 namespace vz::qt::x11 {
 
 namespace {
 
+// Asked for on every request, so the look-up through Qt's native interface
+// (a cast and string compares) is made once per application object.
 Display* Dpy() {
-    if (!qGuiApp) return nullptr;
-    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x ? x->display() : nullptr;
+    static const QGuiApplication* app = nullptr;
+    static Display* display = nullptr;
+    if (qGuiApp != app) {
+        app = qGuiApp;
+        auto* x = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        display = x ? x->display() : nullptr;
+    }
+    return display;
 }
+
+bool flushPending = false;
 
 // Reads a format-32 property as longs (Xlib hands 32-bit items as longs).
 std::vector<unsigned long> LongProperty(XWindow w, const char* property, ::Atom type) {
@@ -71,7 +85,82 @@ unsigned long AtomOf(const char* name) {
 }
 
 void Flush() {
+    flushPending = false;
     if (Display* d = Dpy()) XFlush(d);
+}
+
+void FlushSoon() {
+    Display* d = Dpy();
+    if (!d) return;
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        XFlush(d);
+        return;
+    }
+    static QAbstractEventDispatcher* hooked = nullptr;
+    if (hooked != dispatcher) {
+        hooked = dispatcher;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] {
+            if (flushPending) Flush();
+        });
+    }
+    flushPending = true;
+}
+
+namespace {
+
+// Property changes on the root window, as Qt reads them off the connection.
+class RootPropertyFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+        auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (notify->window != root) return false;
+        auto range = watchers.equal_range(notify->atom);
+        for (auto it = range.first; it != range.second; ++it) it->second();
+        return false;  // Qt watches some of the same properties
+    }
+    XWindow root = 0;
+    std::multimap<unsigned long, std::function<void()>> watchers;
+};
+
+}  // namespace
+
+bool WatchRootProperty(const char* property, std::function<void()> changed) {
+    Display* d = Dpy();
+    if (!d || !QCoreApplication::instance()) return false;
+    static RootPropertyFilter* filter = nullptr;
+    if (!filter) {
+        filter = new RootPropertyFilter;  // lives as long as the application
+        filter->root = DefaultRootWindow(d);
+        QCoreApplication::instance()->installNativeEventFilter(filter);
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, filter->root, &a);
+        XSelectInput(d, filter->root, a.your_event_mask | PropertyChangeMask);
+        XFlush(d);
+    }
+    filter->watchers.emplace(AtomOf(property), std::move(changed));
+    return true;
+}
+
+void SetCardinalProperty(XWindow w, const char* property, const std::vector<unsigned long>& values) {
+    Display* d = Dpy();
+    if (!d || !w) return;
+    XChangeProperty(d, w, AtomOf(property), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
+    XFlush(d);
+}
+
+void SetAtomProperty(XWindow w, const char* property, const std::vector<std::string>& names) {
+    Display* d = Dpy();
+    if (!d || !w) return;
+    std::vector<unsigned long> atoms;
+    for (const std::string& name : names) atoms.push_back(AtomOf(name.c_str()));
+    XChangeProperty(d, w, AtomOf(property), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
+    XFlush(d);
 }
 
 std::vector<unsigned long> CardinalProperty(XWindow w, const char* property) {
@@ -202,7 +291,18 @@ void SetShape(XWindow w, const std::vector<Span>& spans) {
     }
     XShapeCombineRectangles(d, w, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet,
                             Unsorted);
-    XFlush(d);
+    FlushSoon();
+}
+
+uint32_t ScreenPixel(int32_t x, int32_t y) {
+    Display* d = Dpy();
+    if (!d) return 0xFFFFFFFFu;
+    XSync(d, False);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFFu;
+    uint32_t pixel = uint32_t(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
 }
 
 void DrawOpaquePixels(XWindow w, const ImageView& image, int32_t x, int32_t y) {
@@ -224,7 +324,7 @@ void ClearShape(XWindow w) {
     Display* d = Dpy();
     if (!d || !w) return;
     XShapeCombineMask(d, w, ShapeBounding, 0, 0, None, ShapeSet);
-    XFlush(d);
+    FlushSoon();
 }
 
 std::vector<Box> ShapeRectangles(XWindow w) {

@@ -3,6 +3,7 @@
 // EWMH requests the player needs. Every call does nothing (or answers empty)
 // when Qt does not run on X11, so the backend degrades instead of crashing.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,20 @@ void* DisplayHandle();  // Display*, for the few files that call Xlib directly
 XWindow Root();
 unsigned long AtomOf(const char* name);
 void Flush();
+// Sends the queued requests when the event loop is next about to wait, so
+// the requests of one step (a new shape, then the new picture) reach the
+// server in one write, which wakes it once.
+void FlushSoon();
+
+// Calls `changed` on the GUI thread whenever the root window's property
+// changes (or is deleted), so values read from it can be kept until then.
+// Returns false, and never calls, when not on X11.
+bool WatchRootProperty(const char* property, std::function<void()> changed);
+
+// Replaces a format-32 property of type CARDINAL or ATOM; atom values are
+// given by name. (Tests stand in for panels and docks with it.)
+void SetCardinalProperty(XWindow w, const char* property, const std::vector<unsigned long>& values);
+void SetAtomProperty(XWindow w, const char* property, const std::vector<std::string>& names);
 
 std::vector<unsigned long> CardinalProperty(XWindow w, const char* property);
 std::vector<unsigned long> WindowProperty(XWindow w, const char* property);
@@ -39,7 +54,8 @@ std::optional<Box> OuterRect(XWindow w);
 bool WindowViewable(XWindow w);
 
 // The window's bounding (and so input) shape: the union of spans, or none
-// at all for an empty list; ClearShape gives back the whole rectangle.
+// at all for an empty list; ClearShape gives back the whole rectangle. Both
+// are sent with FlushSoon.
 void SetShape(XWindow w, const std::vector<Span>& spans);
 void ClearShape(XWindow w);
 // Draws the opaque pixels of an image into any window (the saver preview
@@ -49,6 +65,9 @@ struct ImageView {
     int32_t width, height;
 };
 void DrawOpaquePixels(XWindow w, const ImageView& image, int32_t x, int32_t y);
+// The colour the screen shows at a point, 0xRRGGBB, after the server has
+// carried out every request sent so far; 0xFFFFFFFF when it cannot be read.
+uint32_t ScreenPixel(int32_t x, int32_t y);
 // The rectangles of the window's bounding shape as the server has it.
 std::vector<Box> ShapeRectangles(XWindow w);
 

@@ -123,4 +123,9 @@ void SimWindow::Repaint() {
     Emit("paint", {{"w", shown_.Width()}, {"h", shown_.Height()}, {"hash", ImageHash(shown_)}});
 }
 
+void SimWindow::ShowPicture(std::shared_ptr<const Image> picture) {
+    if (picture) surface_ = *picture;
+    Repaint();
+}
+
 }  // namespace vz::sim

@@ -41,6 +41,7 @@ public:
     void SetCursorShape(CursorShape shape) override { cursor_ = shape; }
     Image& Surface() override { return surface_; }
     void Repaint() override;
+    void ShowPicture(std::shared_ptr<const Image> picture) override;
 
     const std::string& Name() const { return name_; }
     const std::string& Title() const { return title_; }

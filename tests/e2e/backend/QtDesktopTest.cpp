@@ -34,6 +34,27 @@ TEST(QtDesktopTest, ScreenWorkAreaAndCursor) {
     EXPECT_TRUE(WaitFor([&] { return d.CursorPos() == Point{321, 123}; }));
 }
 
+TEST(QtDesktopTest, WorkAreaFollowsAPanelComingAndGoing) {
+    QtPlatform desktop;
+    IDesktop& d = *desktop.Get().desktop;
+    Rect before = d.WorkArea();
+    ASSERT_EQ(before.bottom, 768);
+
+    // A dock reserving the bottom 40 rows, as a panel does.
+    auto panel = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    panel->setGeometry(0, 728, 1024, 40);
+    x11::XWindow id = x11::XWindow(panel->winId());
+    x11::SetAtomProperty(id, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"});
+    x11::SetCardinalProperty(id, "_NET_WM_STRUT_PARTIAL", {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1023});
+    x11::SetCardinalProperty(id, "_NET_WM_STRUT", {0, 0, 0, 40});
+    panel->show();
+    EXPECT_TRUE(WaitFor([&] { return d.WorkArea().bottom == 728; }));
+    EXPECT_EQ(d.WorkArea().top, before.top);
+
+    panel.reset();
+    EXPECT_TRUE(WaitFor([&] { return d.WorkArea() == before; }));
+}
+
 TEST(QtDesktopTest, WindowsOrderForegroundAndTitles) {
     QtPlatform desktop;
     IDesktop& d = *desktop.Get().desktop;

@@ -193,6 +193,17 @@ TEST(QtAudioTest, OneSoundAtATimeLoopedOrNot) {
     audio.Stop();
     EXPECT_FALSE(audio.IsPlaying());
 
+    // Quiet for a while: the device is given back (an open one keeps the
+    // audio thread running), and the next sound opens it again.
+    EXPECT_TRUE(audio.DeviceOpen());
+    EXPECT_TRUE(WaitFor([&] { return !audio.DeviceOpen(); }, QtAudio::kQuietCloseMs + 2000));
+    ASSERT_TRUE(audio.PlayWave(shortWave.data(), shortWave.size(), true));
+    EXPECT_TRUE(audio.DeviceOpen());
+    Pump(QtAudio::kQuietCloseMs + 500);  // a looping sound keeps it
+    EXPECT_TRUE(audio.DeviceOpen());
+    EXPECT_TRUE(audio.IsPlaying());
+    audio.Stop();
+
     // Sound output must not take over the signals that end the player.
     for (int sig : {SIGTERM, SIGINT}) {
         struct sigaction action {};

@@ -7,6 +7,7 @@
 
 #include "QtTestSupport.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtWindow.h"
 #include "platform/qt/QtX11.h"
 
 namespace vz::qt {
@@ -159,6 +160,69 @@ TEST_F(QtWindowTest, MinimiseAndRestoreReachTheWindowManager) {
         auto w = p.desktop->Window(win->Id());
         return !win->IsMinimized() && w && !w->minimized && w->visible;
     }));
+}
+
+}  // namespace
+}  // namespace vz::qt
+
+namespace vz::qt {
+namespace {
+
+TEST_F(QtWindowTest, ShownPicturesReachTheScreenAndAreSentOnlyOnce) {
+    auto win = ShownWindow(300, 200, 40, 30);
+    auto* qwin = static_cast<QtWindow*>(win.get());
+    win->BringToFront();
+    Pump(100);
+    Rect b = win->Bounds();
+    auto at = [&](int32_t x, int32_t y) { return x11::ScreenPixel(b.left + x, b.top + y); };
+
+    auto first = std::make_shared<const Image>(40, 30, 0xFF112233);
+    Image marked(40, 30, 0xFF445566);
+    marked.SetPixel(3, 4, 0xFFA0B0C0);
+    auto second = std::make_shared<const Image>(std::move(marked));
+
+    win->ShowPicture(first);
+    EXPECT_TRUE(WaitFor([&] { return at(10, 10) == 0x112233; }));
+    win->ShowPicture(second);
+    EXPECT_TRUE(WaitFor([&] { return at(10, 10) == 0x445566; }));
+    EXPECT_EQ(at(3, 4), 0xA0B0C0u);
+    ASSERT_TRUE(qwin->DrawsNatively());  // the test server has 24-bit true colour
+    uint64_t uploads = qwin->PictureUploads();
+    EXPECT_EQ(uploads, 2u);
+    for (int i = 0; i < 5; ++i) {
+        win->ShowPicture(first);
+        win->ShowPicture(second);
+    }
+    win->ShowPicture(first);
+    EXPECT_TRUE(WaitFor([&] { return at(3, 4) == 0x112233; }));
+    EXPECT_EQ(qwin->PictureUploads(), uploads);  // kept on the server
+
+    // A shape that grows uncovers the picture, painted by the server alone.
+    win->SetRegion(Region::FromSpans({{0, 5, 0}}));
+    EXPECT_TRUE(WaitFor([&] { return at(20, 20) != 0x112233; }));
+    win->SetRegion(Region::Full());
+    EXPECT_TRUE(WaitFor([&] { return at(20, 20) == 0x112233; }));
+
+    // Uncovered again, the window paints the picture it shows.
+    win->Hide();
+    Pump(50);
+    win->Show();
+    EXPECT_TRUE(WaitFor([&] { return x11::WindowViewable(win->Id()); }));
+    EXPECT_TRUE(WaitFor([&] { return at(20, 20) == 0x112233; }));
+
+    // The surface takes the shown picture over: drawing starts from it.
+    Image& surface = win->Surface();
+    EXPECT_EQ(surface, *first);
+    surface.SetPixel(0, 0, 0xFFFF0000);
+    win->Repaint();
+    EXPECT_TRUE(WaitFor([&] { return at(0, 0) == 0xFF0000; }));
+    EXPECT_EQ(at(20, 20), 0x112233u);
+
+    // A picture nobody holds any more is not shown for a new one that may
+    // take its place in memory.
+    first.reset();
+    win->ShowPicture(std::make_shared<const Image>(40, 30, 0xFF778899));
+    EXPECT_TRUE(WaitFor([&] { return at(20, 20) == 0x778899; }));
 }
 
 }  // namespace
