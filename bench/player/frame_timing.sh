@@ -7,7 +7,9 @@
 # the frame's duration (median and 99th percentile, ms) -- the step's own
 # cost plus the frame clock's error -- and the player's CPU time per second
 # of animation. Goals: median <= 0.5 ms, p99 <= 2 ms; CPU <= 1% of a core
-# for the demo and <= 3% for the 10 ms animation.
+# for the demo and <= 3% for the 10 ms animation. First it prints what the
+# machine itself allows a 10 ms clock (bench_timer_wake): the player's
+# figures cannot be better than those.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
@@ -17,6 +19,11 @@ ZPF=$BUILD/zpf
 for f in "$PLAYER" "$ZPF" "$BUILD/examples/demo.zpf"; do
   [ -e "$f" ] || { echo "frame_timing: $f is missing; build first" >&2; exit 1; }
 done
+
+if [ -x "$BUILD/bench/bench_timer_wake" ]; then
+  echo "This machine, a bare 10 ms clock without the player:"
+  "$BUILD/bench/bench_timer_wake" 2>/dev/null | grep '^BM_' | sed 's/^/  /'
+fi
 
 exec bash "$ROOT/tests/e2e/with-xserver.sh" "$BUILD/e2e-artifacts" bash ${BENCH_TRACE:-} -c '
 set -euo pipefail
@@ -48,7 +55,9 @@ measure() {
   local log=$WORK/$name.log
   VZ_FRAME_LOG=$log "$PLAYER" "$package" >/dev/null 2>&1 &
   local pid=$!
-  sleep 2  # start-up: loading, first animation
+  # Start-up: loading, the first animation and its sound; the audio device
+  # closes a few seconds after the last sound, as it does on the desktop.
+  sleep 5
   local t0 c0 t1 c1
   t0=$(date +%s.%N); c0=$(cpu_ticks $pid)
   sleep "$RUN_SECONDS"
