@@ -21,9 +21,12 @@ bool ReplaceExisting(ISettingsStore& store, const std::string& key, const std::s
 }  // namespace
 
 int32_t SetDefaultScreenSaver(const Platform& platform, const std::string& path) {
-    if (!platform.settings) return -1;
-    if (ReplaceExisting(*platform.settings, "Control Panel\\Desktop", path)) return 0;
-    if (ReplaceExisting(*platform.settings, "system.ini\\boot", path)) return 0;
+    if (platform.settings) {
+        if (ReplaceExisting(*platform.settings, "Control Panel\\Desktop", path)) return 0;
+        if (ReplaceExisting(*platform.settings, "system.ini\\boot", path)) return 0;
+    }
+    // The user chooses in the desktop's settings; still a failure here.
+    if (platform.shell) platform.shell->OpenScreenSaverSettings(path);
     return -1;
 }
 

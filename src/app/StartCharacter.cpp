@@ -12,6 +12,13 @@ namespace {
 
 constexpr const char* kNoStartCode = "No OnIdle/Startup code";
 constexpr const char* kUninstaller = "unins000.exe";
+// What the About box says when the package brings no text of its own, and
+// where its link leads: the guide to making characters for this player.
+constexpr const char* kDefaultAboutText =
+    "This character was made with Screen Zuna Design and plays in Vezozadore, "
+    "the desktop character player.";
+constexpr const char* kAuthoringGuideAddress =
+    "https://vezozadore.org/making-characters";
 
 std::string ProgramFolderFile(const std::string& exe, const char* name) {
     if (exe.empty()) return {};
@@ -63,6 +70,23 @@ void TfmZuna::InstallHooks() {
     AttachMode = 0;
 }
 
+void TfmZuna::EndProgram() {
+    Closed = true;
+    timer1_->SetEnabled(false);
+    if (Events) Events->OnExit();
+    platform.loop->Quit(0);
+}
+
+void TfmZuna::ShowAbout() {
+    AboutBox box;
+    box.title = Package->Title;
+    box.icon = AppIcon;
+    box.linkText = "Screen Zuna Design " + Package->DesignVersion;
+    box.info = Package->AboutText.empty() ? kDefaultAboutText : Package->AboutText;
+    box.onLink = [this] { platform.shell->Open(kAuthoringGuideAddress, ""); };
+    platform.dialogs->ShowAbout(box);
+}
+
 void TfmZuna::ReportMenu() {
     if (Events) Events->OnMenu(Menu);
 }
@@ -101,6 +125,13 @@ void TfmZuna::StartCharacter() {
         }
     });
     if (Closed) return;
+    if (SaverConfigure) {
+        // The saver's settings: the About box stands for them; the
+        // character itself never starts.
+        ShowAbout();
+        EndProgram();
+        return;
+    }
     RunEvent([&] {
         PlayAnimation(kKindStart, 0, -1);
         if (!Player.Running()) PlayAnimation(kKindIdle, 0, -1);
@@ -121,10 +152,7 @@ void TfmZuna::StartCharacter() {
         }
     } else if (started == 0) {
         platform.dialogs->ShowMessage(kNoStartCode);
-        Closed = true;
-        timer1_->SetEnabled(false);
-        if (Events) Events->OnExit();
-        platform.loop->Quit(0);
+        EndProgram();
         return;
     }
     ReportMenu();
@@ -144,14 +172,7 @@ void TfmZuna::MenuCommand(int32_t itemId) {
         switch (BuiltinItem(itemId - kBuiltinMenuIdBase)) {
             case BuiltinItem::Hide: MenuHideShow(); break;
             case BuiltinItem::Mute: MenuMute(!MuteChecked); break;
-            case BuiltinItem::About: {
-                std::string text = Package->AboutText.empty()
-                                       ? "Screen Zuna Design " + Package->DesignVersion
-                                       : Package->AboutText;
-                platform.dialogs->ShowMessage(text, MessageKind::Information, MessageButtons::Ok,
-                                              Package->Title);
-                break;
-            }
+            case BuiltinItem::About: ShowAbout(); break;
             case BuiltinItem::RunOnStartup: {
                 RunOnStartupChecked = !RunOnStartupChecked;
                 BuiltinMenuItem(Menu, BuiltinItem::RunOnStartup)->checked = RunOnStartupChecked;

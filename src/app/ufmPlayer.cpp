@@ -69,10 +69,15 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
     Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package)));
     TfmZuna& c = *Characters.back();
     c.CharacterClosed = [this, &c] { return CharacterClosed(c); };
+    c.OpenCharacter = [this](const std::string& file) { OpenCharacter(file); };
     if (path.empty()) c.StayOnTopChanged = [this, &c] { StayOnTopChanged(c); };
     c.PreviewMode = FromFile;
-    c.ScreenSaverMode = IsScreenSaverRun(platform_.folders->ExecutablePath(), args_);
-    c.ExecutablePath = platform_.folders->ExecutablePath();
+    std::string exe = platform_.folders->ExecutablePath();
+    c.ScreenSaverMode = IsScreenSaverRun(exe, args_);
+    EntryDecision entry = DecideEntry(exe, args_);
+    c.SaverConfigure = entry.screenSaverFile && entry.saverMode == SaverMode::Configure;
+    c.ExecutablePath = exe;
+    c.AppIcon = icon_;
     if (first) {
         platform_.application->SetTitle(c.Package->Title);
         platform_.instances->Listen(c.Package->Title);

@@ -1,12 +1,25 @@
 #pragma once
-// Message boxes shown to the user.
+// Message boxes and the About box shown to the user.
+#include <functional>
 #include <string>
+
+#include "platform/Image.h"
 
 namespace vz {
 
 enum class MessageKind { Information, Warning, Error, Confirmation };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageResult { Ok, Cancel, Yes, No };
+
+// The About box: the application icon, the character's title, "Created
+// with" and a link naming the authoring tool, and an information text.
+struct AboutBox {
+    std::string title;
+    Image icon;            // 32 x 32
+    std::string linkText;  // shown as a link; a click calls onLink
+    std::string info;
+    std::function<void()> onLink;
+};
 
 class IDialogs {
 public:
@@ -15,6 +28,8 @@ public:
     virtual MessageResult ShowMessage(const std::string& text, MessageKind kind = MessageKind::Information,
                                       MessageButtons buttons = MessageButtons::Ok,
                                       const std::string& caption = {}) = 0;
+    // Shows the About box modally; returns when the user closed it.
+    virtual void ShowAbout(const AboutBox& box) = 0;
 };
 
 }  // namespace vz

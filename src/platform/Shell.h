@@ -18,6 +18,9 @@ public:
     // Registers (program given) or removes (program empty) the login entry
     // called name. False when the store could not be written.
     virtual bool SetStartupEntry(const std::string& name, const std::string& program) = 0;
+    // Opens the desktop's own screen-saver settings, where the user can pick
+    // program as the saver. False when this desktop has no such settings.
+    virtual bool OpenScreenSaverSettings(const std::string& program) = 0;
 };
 
 }  // namespace vz

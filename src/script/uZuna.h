@@ -85,6 +85,9 @@ public:
     // Launcher hooks. CharacterClosed answers -1 when the window is freed on close.
     std::function<int32_t()> CharacterClosed;
     std::function<void()> StayOnTopChanged;
+    // Loads another package file into a new character window of this
+    // process (the companion action calls it).
+    std::function<void(const std::string& path)> OpenCharacter;
 
     // --- runtime state
     int32_t BalloonTicks = -1;  // 100 ms ticks before the balloon hides; -1 none
@@ -110,8 +113,12 @@ public:
     bool Closing = false;
     bool Closed = false;
     bool ScreenSaverMode = false;
+    // Started to configure the screen saver: after the start scripts the
+    // settings are shown instead of the character, then the program ends.
+    bool SaverConfigure = false;
     bool PreviewMode = false;       // the package was opened from a file
     std::string ExecutablePath;     // for Run on Startup and Uninstall
+    Image AppIcon;                  // the About box shows it
 
     // Menu state.
     MenuModel Menu;
@@ -190,6 +197,8 @@ public:
     void MenuClose();
     void MenuEntryClicked(int32_t tag);
     void SetPackageSound(bool on);
+    // The About box, modal.
+    void ShowAbout();
     // Closes the window: trigger 1, the launcher's hook.
     void CloseWindow();
     // Reports the visible menu to the observer.
@@ -197,6 +206,8 @@ public:
 
 private:
     void InstallHooks();
+    // Ends the program from the start sequence, before the window showed.
+    void EndProgram();
     void DecodeItems(MemoryStream& s, ActionSlots& slots);
     bool hooksInstalled_ = false;
     bool limitReported_ = false;

@@ -138,6 +138,31 @@ TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
         FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Separator2))->visible);
 }
 
+TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) {
+    TfmPlayer player(sim.Get(), {WritePackage("first.zpf", 1, true)});
+    player.FormCreate();
+    ASSERT_EQ(player.Characters.size(), 1u);
+    TfmZuna& first = *player.Characters[0];
+    ASSERT_TRUE(first.OpenCharacter);
+    std::string title = sim.Get().application->Title();
+
+    first.OpenCharacter(WritePackage("second.zpf", 2));
+    ASSERT_EQ(player.Characters.size(), 2u);
+    TfmZuna& second = *player.Characters[1];
+    EXPECT_EQ(second.Package->Scripts.size(), 2u);
+    EXPECT_TRUE(second.Window->IsVisible());
+    EXPECT_NE(second.Window->Id(), first.Window->Id());
+    EXPECT_EQ(player.OwnWindows.size(), 2u);
+    EXPECT_EQ(sim.Get().application->Title(), title);  // the first one names the program
+    // Only the first character keeps the tray; a later one can still hide.
+    EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Menu(), &first.Menu);
+    EXPECT_TRUE(FindMenuItem(second.Menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
+
+    // A file that is no package: the loader's message, and no third window.
+    EXPECT_ANY_THROW(first.OpenCharacter(dir / "missing.zpf"));
+    EXPECT_EQ(player.Characters.size(), 2u);
+}
+
 TEST_F(LauncherTest, AProgramWithoutPackageEndsWithNoStartCode) {
     TfmPlayer player(sim.Get(), {});
     player.FormCreate();

@@ -36,8 +36,13 @@ TEST(ScreenSaverInstallTest, WritesTheFirstStoreThatHasTheValue) {
                 EXPECT_EQ(v, SettingValue(std::string("old.scr"))) << c.name << key;
             }
         }
+        // Only when nothing could be written does the desktop's own saver
+        // settings open, offering the program.
         if (!c.desktopValue && !c.iniValue) {
             EXPECT_FALSE(store.KeyExists("Control Panel"));
+            EXPECT_EQ(sim.Shell().SaverSettingsOpened(), std::vector<std::string>{"/opt/pal/PAL.SCR"});
+        } else {
+            EXPECT_TRUE(sim.Shell().SaverSettingsOpened().empty()) << c.name;
         }
     }
 }

@@ -61,6 +61,43 @@ TEST(StartTest, StartScriptsThenStartAnimationThenIdleThenShow) {
     EXPECT_EQ(rig.log.With("anim"), (Lines{"anim Hello", "anim Idle"}));
 }
 
+TEST(StartTest, ConfiguringTheSaverShowsTheAboutBoxAfterTheStartScriptsThenEnds) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Hello", kKindStart, 2, 1);
+    AddScript(rig.Package(), 1, "a", {Act(82)}, 2);
+    rig.Package().NextScriptId = 2;
+    TfmZuna& z = rig.Start([](TfmZuna& c) { c.SaverConfigure = true; });
+    EXPECT_EQ(rig.log.lines[0], "trigger 2 s1");
+    ASSERT_EQ(rig.Sim().Dialogs().Abouts().size(), 1u);
+    EXPECT_TRUE(rig.log.With("anim").empty());  // the character never starts
+    EXPECT_TRUE(rig.Sim().Clock().QuitRequested());
+    EXPECT_FALSE(z.Window->IsVisible());
+}
+
+TEST(MenuCommandTest, AboutShowsThePackageTextsAndItsLinkOpensTheGuide) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
+    TfmZuna& z = rig.Start();
+    z.Package->Title = "Bimble";
+    z.Package->DesignVersion = "2.4";
+    z.AppIcon = Image(32, 32, 0xFF112233);
+    rig.Sim().Dialogs().ClickAboutLink = true;
+    z.MenuCommand(kBuiltinMenuIdBase + int32_t(BuiltinItem::About));
+    ASSERT_EQ(rig.Sim().Dialogs().Abouts().size(), 1u);
+    const AboutBox& box = rig.Sim().Dialogs().Abouts()[0];
+    EXPECT_EQ(box.title, "Bimble");
+    EXPECT_EQ(box.linkText, "Screen Zuna Design 2.4");
+    EXPECT_EQ(box.icon, z.AppIcon);
+    EXPECT_NE(box.info.find("Screen Zuna Design"), std::string::npos);  // the default text
+    ASSERT_EQ(rig.Sim().Shell().Requests().size(), 1u);
+    EXPECT_EQ(rig.Sim().Shell().Requests()[0].target.rfind("https://", 0), 0u);
+
+    z.Package->AboutText = "Made by Ana.";
+    z.MenuCommand(kBuiltinMenuIdBase + int32_t(BuiltinItem::About));
+    EXPECT_EQ(rig.Sim().Dialogs().Abouts().back().info, "Made by Ana.");
+    EXPECT_TRUE(rig.Sim().Dialogs().History().empty());  // no message boxes
+}
+
 TEST(MenuTest, PackageEntriesAboveBuiltInItems) {
     TZPF zpf(sim::SimPlatform().Get());
     zpf.Menus = {Entry("A"), Entry("X", "A"), Entry("B"), Entry("Y", "A"), Entry("C"),

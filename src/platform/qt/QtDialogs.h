@@ -17,6 +17,8 @@ public:
     void SetDefaultCaption(const std::string& caption) { defaultCaption_ = caption; }
     MessageResult ShowMessage(const std::string& text, MessageKind kind, MessageButtons buttons,
                               const std::string& caption) override;
+    // The About box: borderless, 294 x 154, centred on the screen.
+    void ShowAbout(const AboutBox& box) override;
 
 private:
     std::string defaultCaption_;

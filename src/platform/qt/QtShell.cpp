@@ -55,6 +55,30 @@ void QtShell::Open(const std::string& target, const std::string& params) {
     QDesktopServices::openUrl(QUrl::fromUserInput(t));
 }
 
+bool QtShell::OpenScreenSaverSettings(const std::string& program) {
+    // None of them takes a saver to preselect: the user picks it there.
+    (void)program;
+    struct Settings {
+        const char* program;
+        QStringList args;
+    };
+    const Settings known[] = {
+        {"xscreensaver-settings", {}},
+        {"xscreensaver-demo", {}},
+        {"xfce4-screensaver-preferences", {}},
+        {"mate-screensaver-preferences", {}},
+        {"cinnamon-settings", {"screensaver"}},
+        {"kcmshell6", {"kcm_screenlocker"}},
+        {"kcmshell5", {"kcm_screenlocker"}},
+    };
+    for (const Settings& s : known) {
+        QString found = QStandardPaths::findExecutable(s.program);
+        if (found.isEmpty()) continue;
+        return QProcess::startDetached(found, s.args);
+    }
+    return false;
+}
+
 std::string QtShell::EntryPath(const std::string& name) const {
     std::string safe;
     for (unsigned char c : name) {

@@ -14,6 +14,9 @@ public:
     void Open(const std::string& target, const std::string& params) override;
     std::optional<std::string> StartupEntry(const std::string& name) override;
     bool SetStartupEntry(const std::string& name, const std::string& program) override;
+    // The first screen-saver settings program of the known desktops found
+    // on the PATH (XScreenSaver, Xfce, MATE, Cinnamon, KDE's screen locker).
+    bool OpenScreenSaverSettings(const std::string& program) override;
 
     // The entry's file for name; the name is reduced to safe characters so a
     // title never reaches outside the autostart folder.

@@ -11,4 +11,10 @@ MessageResult SimDialogs::ShowMessage(const std::string& text, MessageKind kind,
                : MessageResult::Ok;
 }
 
+void SimDialogs::ShowAbout(const AboutBox& box) {
+    abouts_.push_back(box);
+    if (onAbout) onAbout(box);
+    if (ClickAboutLink && box.onLink) box.onLink();
+}
+
 }  // namespace vz::sim

@@ -18,12 +18,19 @@ public:
     };
     MessageResult ShowMessage(const std::string& text, MessageKind kind, MessageButtons buttons,
                               const std::string& caption) override;
+    // The About box is recorded and closed at once; with ClickAboutLink set
+    // the user first clicks its link.
+    void ShowAbout(const AboutBox& box) override;
     const std::vector<Shown>& History() const { return shown_; }
+    const std::vector<AboutBox>& Abouts() const { return abouts_; }
+    bool ClickAboutLink = false;
     // Called for each box as it is shown (the trace writer listens here).
     std::function<void(const Shown&)> onShown;
+    std::function<void(const AboutBox&)> onAbout;
 
 private:
     std::vector<Shown> shown_;
+    std::vector<AboutBox> abouts_;
 };
 
 }  // namespace vz::sim

@@ -27,6 +27,9 @@ SimPlatform::SimPlatform(const SimOptions& options)
     dialogs_.onShown = [this](const SimDialogs::Shown& box) {
         trace_.Emit("message", {{"text", box.text}, {"caption", box.caption}});
     };
+    dialogs_.onAbout = [this](const AboutBox& box) {
+        trace_.Emit("about", {{"title", box.title}, {"link", box.linkText}, {"info", box.info}});
+    };
 
     platform_.folders = &folders_;
     platform_.dialogs = &dialogs_;

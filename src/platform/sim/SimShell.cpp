@@ -7,6 +7,13 @@ void SimShell::Open(const std::string& target, const std::string& params) {
     if (trace_) trace_->Emit("shell", {{"target", target}, {"params", params}});
 }
 
+bool SimShell::OpenScreenSaverSettings(const std::string& program) {
+    if (!HasSaverSettings) return false;
+    saverSettings_.push_back(program);
+    if (trace_) trace_->Emit("saver_settings", {{"program", program}});
+    return true;
+}
+
 std::optional<std::string> SimShell::StartupEntry(const std::string& name) {
     auto it = startup_.find(name);
     if (it == startup_.end()) return std::nullopt;

@@ -21,6 +21,11 @@ public:
     void Open(const std::string& target, const std::string& params) override;
     std::optional<std::string> StartupEntry(const std::string& name) override;
     bool SetStartupEntry(const std::string& name, const std::string& program) override;
+    // Recorded (traced as saver_settings {program}); the simulated desktop
+    // has such settings unless told otherwise.
+    bool OpenScreenSaverSettings(const std::string& program) override;
+    const std::vector<std::string>& SaverSettingsOpened() const { return saverSettings_; }
+    bool HasSaverSettings = true;
 
     const std::vector<Request>& Requests() const { return requests_; }
     // Makes SetStartupEntry fail, as a store without write access would.
@@ -29,6 +34,7 @@ public:
 private:
     TraceWriter* trace_ = nullptr;
     std::vector<Request> requests_;
+    std::vector<std::string> saverSettings_;
     std::map<std::string, std::string> startup_;
     bool writable_ = true;
 };

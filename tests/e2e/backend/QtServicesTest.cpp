@@ -105,6 +105,30 @@ TEST(QtShellTest, TitlesNeverLeadOutsideTheAutostartFolder) {
               QStringList{"autostart"});
 }
 
+// A stand-in for a desktop's screen-saver settings on a private PATH: it
+// notes how it was started.
+TEST(QtShellTest, ScreenSaverSettingsOpenWhenTheDesktopHasThem) {
+    QTemporaryDir dir;
+    QByteArray path = qgetenv("PATH");
+    QtShell shell(dir.filePath("autostart").toStdString());
+
+    qputenv("PATH", dir.path().toUtf8());
+    EXPECT_FALSE(shell.OpenScreenSaverSettings("/opt/pal/PAL.SCR"));
+
+    QString started = dir.filePath("started");
+    QFile settings(dir.filePath("cinnamon-settings"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(("#!/bin/sh\necho \"$@\" > '" + started + "'\n").toUtf8());
+    settings.close();
+    settings.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(shell.OpenScreenSaverSettings("/opt/pal/PAL.SCR"));
+    qputenv("PATH", path);
+    ASSERT_TRUE(WaitFor([&] { return QFile(started).size() > 0; }));
+    QFile note(started);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll().trimmed(), "screensaver");
+}
+
 TEST(QtInstancesTest, CopiesFindEachOtherByTitleAndExchangeMessages) {
     QtInstanceChannel main, companion;
     std::vector<std::pair<int32_t, int32_t>> got;

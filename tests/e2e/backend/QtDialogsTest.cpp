@@ -1,0 +1,62 @@
+// The About box on the live server: what it shows, its link and its OK.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/qt/QtDialogs.h"
+
+namespace vz::qt {
+namespace {
+
+TEST(QtDialogsTest, AboutBoxShowsTheCharacterFollowsItsLinkAndClosesWithOk) {
+    QtDialogs dialogs;
+    int links = 0;
+    AboutBox box{"Bimbl\xE9", Image(32, 32, 0xFF00AA00), "Screen Zuna Design 2.4", "Made by Ana.",
+                 [&] { ++links; }};
+
+    QString name, link, info;
+    QRect frame;
+    bool pressedOk = false;
+    // Looks for the box while it runs modally; gives up (closing it) after 5 s.
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        if (!about || !about->isVisible()) {
+            if (++tries > 250) poll.stop();
+            return;
+        }
+        if (about->objectName() == "TfmZunaViewerAbout") {
+            frame = about->frameGeometry();
+            name = about->findChild<QLabel*>("lbAppName")->text();
+            link = about->findChild<QLabel*>("lblApp")->text();
+            info = about->findChild<QPlainTextEdit*>("Info")->toPlainText();
+            emit about->findChild<QLabel*>("lblApp")->linkActivated("about:link");
+            about->findChild<QPushButton*>("btnOK")->click();
+            pressedOk = true;
+        } else {
+            about->close();
+        }
+        poll.stop();
+    });
+    poll.start(20);
+    dialogs.ShowAbout(box);
+
+    EXPECT_TRUE(pressedOk);
+    EXPECT_EQ(name, QString::fromUtf8("Bimbl\xC3\xA9"));  // from the package code page
+    EXPECT_TRUE(link.contains("Screen Zuna Design 2.4"));
+    EXPECT_EQ(info, "Made by Ana.");
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(frame.size(), QSize(294, 154));
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+}
+
+}  // namespace
+}  // namespace vz::qt
