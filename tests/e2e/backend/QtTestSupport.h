@@ -8,8 +8,10 @@
 
 namespace vz::qt::test {
 
-// Runs the event loop until done() or the time is up; returns done().
-inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+// Runs the event loop until done() or the time is up; returns done(). The
+// default wait is long: on a loaded machine the window manager can take
+// seconds, and a wait that succeeds ends at once anyway.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
