@@ -13,6 +13,7 @@
 #include "app/ScreenSaverInstall.h"
 #include "app/ufmPlayer.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtSignals.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtX11.h"
 #include "script/uZuna.h"
@@ -40,11 +41,13 @@ vz::Image ApplicationIcon() {
 
 // With VZ_FRAME_LOG=FILE the player writes one line per frame step:
 // "<steady microseconds> <animation> <frame> <frame duration in ms>". The
-// frame-timing benchmark reads it; lines are flushed as they come, so the
-// log survives the benchmark ending the player.
+// frame-timing benchmark reads it after ending the player with SIGTERM, which
+// ends it cleanly: the lines are written in large blocks, not one by one.
 class FrameLog : public vz::ICharacterEvents {
 public:
-    FrameLog(std::FILE* out, vz::TfmZuna& character) : out_(out), character_(character) {}
+    FrameLog(std::FILE* out, vz::TfmZuna& character) : out_(out), character_(character) {
+        std::setvbuf(out_, nullptr, _IOFBF, 1 << 20);
+    }
     ~FrameLog() override { std::fclose(out_); }
     void OnFrame(int32_t anim, int32_t frame, int32_t) override {
         auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -55,7 +58,6 @@ public:
             size_t(frame) < animations[size_t(anim)].Frames.size())
             duration = animations[size_t(anim)].Frames[size_t(frame)].Duration * 10;
         std::fprintf(out_, "%lld %d %d %d\n", us, int(anim), int(frame), duration);
-        std::fflush(out_);
     }
 
 private:
@@ -131,5 +133,6 @@ int main(int argc, char** argv) {
     // The dialogs' caption follows the application title the package set.
     desktop.Dialogs().SetDefaultCaption(platform.application->Title());
     if (player.Characters.empty()) return 0;  // nothing could be opened
+    vz::qt::QuitOnTerminationSignals(*platform.loop);
     return platform.loop->Run();
 }
