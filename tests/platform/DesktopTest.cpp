@@ -218,5 +218,28 @@ TEST_F(DesktopFixture, WindowEffectsAreTraced) {
     EXPECT_EQ(static_cast<SimWindow*>(win.get())->Shown(), win->Surface());
 }
 
+TEST_F(DesktopFixture, ShownPicturesAreTracedWithTheirOwnHashes) {
+    sim.Trace().KeepLines(true);
+    auto painted = [&] {
+        const std::string& l = sim.Trace().Lines().back();
+        size_t at = l.find("\"hash\":\"");
+        return at == std::string::npos ? std::string() : l.substr(at + 8, 16);
+    };
+    auto a = std::make_shared<const Image>(10, 10, 0xFF0000FF);
+    auto b = std::make_shared<const Image>(10, 10, 0xFF00FF00);
+    for (const auto& picture : {a, b, a, b}) {
+        win->ShowPicture(picture);
+        EXPECT_EQ(painted(), ImageHash(*picture));
+        EXPECT_EQ(static_cast<SimWindow*>(win.get())->Shown(), *picture);
+        EXPECT_EQ(win->Surface(), *picture);
+    }
+    // New pictures, possibly where freed ones lived, are hashed afresh.
+    for (Argb c : {0xFF111111u, 0xFF222222u, 0xFF333333u}) {
+        a = std::make_shared<const Image>(10, 10, c);
+        win->ShowPicture(a);
+        EXPECT_EQ(painted(), ImageHash(*a));
+    }
+}
+
 }  // namespace
 }  // namespace vz::sim

@@ -124,8 +124,17 @@ void SimWindow::Repaint() {
 }
 
 void SimWindow::ShowPicture(std::shared_ptr<const Image> picture) {
-    if (picture) surface_ = *picture;
-    Repaint();
+    if (!picture) return Repaint();
+    surface_ = *picture;
+    shown_ = *picture;
+    ++paints_;
+    auto it = known_.find(picture.get());
+    if (it == known_.end() || it->second.picture.lock() != picture) {
+        // Forget pictures nobody holds any more before adding one.
+        std::erase_if(known_, [](const auto& k) { return k.second.picture.expired(); });
+        it = known_.insert_or_assign(picture.get(), KnownPicture{picture, ImageHash(*picture)}).first;
+    }
+    Emit("paint", {{"w", shown_.Width()}, {"h", shown_.Height()}, {"hash", it->second.hash}});
 }
 
 }  // namespace vz::sim

@@ -5,7 +5,9 @@
 // size {w, h}, region {spans: [[left, right, y]...]} or {full} or {empty},
 // win_minimize, win_restore, stay_on_top {on}, taskbar {on}, raise, lower,
 // title {text}, paint {w, h, hash} (FNV-1a 64 of the pixels, hex).
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Window.h"
 #include "platform/sim/TraceWriter.h"
@@ -70,6 +72,13 @@ private:
     Image surface_;
     Image shown_;
     int paints_ = 0;
+    // Hashes of shared pictures already shown: frames come round again and
+    // again, and hashing a picture costs more than the rest of a frame step.
+    struct KnownPicture {
+        std::weak_ptr<const Image> picture;
+        std::string hash;
+    };
+    std::unordered_map<const Image*, KnownPicture> known_;
 
     friend class SimDesktop;
 };
