@@ -81,6 +81,10 @@ public:
     // Raises the window above its peers and makes it the foreground window.
     virtual void BringToFront() = 0;
     virtual void SendToBack() = 0;
+    // Puts the window directly below another top-level window in the window
+    // order (within its own layer: a window that stays on top stays above
+    // ordinary ones). Does not change the foreground window.
+    virtual void PlaceBehind(WindowId other) = 0;
 
     virtual void SetRegion(const Region& region) = 0;
     virtual const Region& GetRegion() const = 0;

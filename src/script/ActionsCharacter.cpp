@@ -110,9 +110,7 @@ R ClearPlayList(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
 }
 
 R PlaceBehindActive(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    // The platform offers no "insert after" in the window order; sending the
-    // character to the back puts it behind the active window as well.
-    if (z.ActiveWindow() != 0) z.Window->SendToBack();
+    if (WindowId active = z.ActiveWindow()) z.Window->PlaceBehind(active);
     return kGo;
 }
 

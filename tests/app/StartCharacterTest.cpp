@@ -160,6 +160,31 @@ TEST(MenuCommandTest, StayOnTopActionsOnlyChangeWhatNeedsChanging) {
     EXPECT_FALSE(z.Window->StaysOnTop());
 }
 
+TEST(WindowOrderTest, PlaceBehindActiveWindowGoesDirectlyBelowIt) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
+    AddScript(rig.Package(), 1, "behind", {Act(101)});
+    rig.Package().NextScriptId = 2;
+    TfmZuna& z = rig.Start();
+    sim::SimDesktop& desk = rig.Sim().Desktop();
+    WindowId lower = desk.AddWindow({.title = "Lower", .rect = {0, 0, 300, 300}, .visible = true});
+    WindowId editor =
+        desk.AddWindow({.title = "Editor", .rect = {0, 0, 300, 300}, .visible = true});
+    z.Window->BringToFront();
+    desk.SetForeground(editor);
+    z.FireScript(1, {}, "", "");
+    EXPECT_EQ(desk.Below(editor), z.Window->Id());
+    EXPECT_EQ(desk.Below(z.Window->Id()), lower);
+    EXPECT_EQ(desk.Foreground(), editor);
+
+    // With only the program's own windows active there is nobody to go behind.
+    z.Window->BringToFront();
+    desk.RemoveWindow(editor);
+    desk.RemoveWindow(lower);
+    z.FireScript(1, {}, "", "");
+    EXPECT_EQ(desk.Windows().front().id, z.Window->Id());
+}
+
 TEST(MenuCommandTest, OptionZeroStartsOnTop) {
     CharacterRig rig;
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);

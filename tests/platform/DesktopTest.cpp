@@ -102,6 +102,37 @@ TEST_F(DesktopFixture, DoubleClickReplacesTheSecondPress) {
                                                     "release@2,5/0", "activate"}));
 }
 
+TEST_F(DesktopFixture, PlacingBehindAnotherWindowKeepsLayersAndTheForeground) {
+    WindowId a = desk.AddWindow({0, "A", {0, 0, 200, 200}, true});
+    WindowId b = desk.AddWindow({0, "B", {10, 10, 300, 300}, true});
+    auto balloon = desk.CreateWindow({"balloon", false, true});  // stays on top
+    balloon->Show();
+    win->BringToFront();
+    desk.SetForeground(b);
+    auto order = [&] {
+        std::vector<WindowId> ids;
+        for (const DesktopWindow& w : desk.Windows()) ids.push_back(w.id);
+        return ids;
+    };
+    ASSERT_EQ(order(), (std::vector<WindowId>{balloon->Id(), b, win->Id(), a}));
+
+    win->PlaceBehind(a);
+    EXPECT_EQ(order(), (std::vector<WindowId>{balloon->Id(), b, a, win->Id()}));
+    win->PlaceBehind(b);
+    EXPECT_EQ(order(), (std::vector<WindowId>{balloon->Id(), b, win->Id(), a}));
+    EXPECT_EQ(desk.Foreground(), b);
+    // Across layers: an ordinary window cannot go above a stay-on-top one,
+    // nor a stay-on-top one below ordinary windows.
+    win->PlaceBehind(balloon->Id());
+    EXPECT_EQ(order(), (std::vector<WindowId>{balloon->Id(), win->Id(), b, a}));
+    balloon->PlaceBehind(a);
+    EXPECT_EQ(order(), (std::vector<WindowId>{balloon->Id(), win->Id(), b, a}));
+    // Unknown windows and itself leave the order alone.
+    win->PlaceBehind(0x7fffffff);
+    win->PlaceBehind(win->Id());
+    EXPECT_EQ(order(), (std::vector<WindowId>{balloon->Id(), win->Id(), b, a}));
+}
+
 TEST_F(DesktopFixture, StackingOrderForegroundAndTheWalkBelow) {
     WindowId a = desk.AddWindow({0, "A", {0, 0, 200, 200}, true});
     WindowId hidden = desk.AddWindow({0, "Hidden", {0, 0, 50, 50}, false});

@@ -214,6 +214,10 @@ void QtWindow::SendToBack() {
     widget_->lower();
 }
 
+void QtWindow::PlaceBehind(WindowId other) {
+    if (other && other != Id()) x11::RestackBelow(x11::XWindow(Id()), x11::XWindow(other));
+}
+
 void QtWindow::SetRegion(const Region& region) {
     if (region == region_) return;  // reshaping costs a server round of work: only on change
     region_ = region;

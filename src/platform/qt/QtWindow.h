@@ -39,6 +39,7 @@ public:
     void SetTaskbarButton(bool on) override;
     void BringToFront() override;
     void SendToBack() override;
+    void PlaceBehind(WindowId other) override;
     void SetRegion(const Region& region) override;
     const Region& GetRegion() const override { return region_; }
     void SetCursorShape(CursorShape shape) override;

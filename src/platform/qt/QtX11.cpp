@@ -236,6 +236,30 @@ void RequestActivate(XWindow w) {
     XFlush(d);
 }
 
+void RestackBelow(XWindow w, XWindow sibling) {
+    Display* d = Dpy();
+    if (!d || !w || !sibling) return;
+    std::vector<unsigned long> supported = AtomProperty(Root(), "_NET_SUPPORTED");
+    if (std::find(supported.begin(), supported.end(), AtomOf("_NET_RESTACK_WINDOW")) !=
+        supported.end()) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = AtomOf("_NET_RESTACK_WINDOW");
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys it
+        e.xclient.data.l[1] = long(sibling);
+        e.xclient.data.l[2] = Below;
+        XSendEvent(d, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+        XWindowChanges changes{};
+        changes.sibling = sibling;
+        changes.stack_mode = Below;
+        XReconfigureWMWindow(d, w, DefaultScreen(d), CWSibling | CWStackMode, &changes);
+    }
+    XFlush(d);
+}
+
 std::optional<Box> OuterRect(XWindow w) {
     Display* d = Dpy();
     if (!d || !w) return std::nullopt;

@@ -46,6 +46,9 @@ std::string Utf8Title(XWindow w);
 void SetNetWmState(XWindow w, const char* state, bool on, bool mapped);
 // Asks the window manager to activate (and de-iconify) a window.
 void RequestActivate(XWindow w);
+// Asks the window manager to stack a client window directly below another
+// (EWMH _NET_RESTACK_WINDOW, or the ICCCM request where that is missing).
+void RestackBelow(XWindow w, XWindow sibling);
 // The rectangle of a client window on the screen, frame included.
 struct Box {
     int32_t left = 0, top = 0, right = 0, bottom = 0;

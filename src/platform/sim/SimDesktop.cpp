@@ -192,6 +192,22 @@ void SimDesktop::Lower(WindowId id) {
     Unfocus(id);
 }
 
+void SimDesktop::PlaceBelow(WindowId id, WindowId other) {
+    Entry* e = Find(id);
+    if (!e || !Find(other) || id == other) return;
+    Entry moved = *e;
+    order_.erase(order_.begin() + (e - order_.data()));
+    auto below = order_.begin() + (Find(other) - order_.data()) + 1;
+    // Layers as a window manager keeps them: a stay-on-top window placed
+    // behind an ordinary one goes to the bottom of its own layer, an ordinary
+    // window placed behind a stay-on-top one to the top of its layer.
+    auto firstOrdinary =
+        std::find_if(order_.begin(), order_.end(), [](const Entry& x) { return !x.topmost; });
+    if (moved.topmost && below > firstOrdinary) below = firstOrdinary;
+    if (!moved.topmost && below < firstOrdinary) below = firstOrdinary;
+    order_.insert(below, std::move(moved));
+}
+
 void SimDesktop::Restack(WindowId id) {
     Entry* e = Find(id);
     if (!e || !e->own) return;

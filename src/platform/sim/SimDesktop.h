@@ -85,6 +85,8 @@ public:
     void Emit(const std::string& ev, const TraceFields& fields);
     void Raise(WindowId id);
     void Lower(WindowId id);
+    // Directly below `other`, as far as the stay-on-top layers allow.
+    void PlaceBelow(WindowId id, WindowId other);
     // Re-sorts a window after its stay-on-top state changed.
     void Restack(WindowId id);
     // The window can no longer have the focus (hidden, minimised, gone).

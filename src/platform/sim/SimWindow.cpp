@@ -99,6 +99,14 @@ void SimWindow::BringToFront() {
     if (desktop_) desktop_->ActivateWindow(id_);
 }
 
+void SimWindow::PlaceBehind(WindowId other) {
+    if (!desktop_) return;
+    std::optional<DesktopWindow> below = desktop_->Window(other);
+    if (!below || other == id_) return;
+    Emit("place_behind", {{"title", below->title}});
+    desktop_->PlaceBelow(id_, other);
+}
+
 void SimWindow::SendToBack() {
     Emit("lower");
     if (desktop_) desktop_->Lower(id_);

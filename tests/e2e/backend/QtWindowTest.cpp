@@ -3,6 +3,8 @@
 // states the window asks for.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <memory>
 #include <set>
 
 #include "QtTestSupport.h"
@@ -146,6 +148,52 @@ TEST_F(QtWindowTest, GeometryStaysOnTopAndTaskbarStates) {
         auto w = p.desktop->Window(win->Id());
         return w && w->rect == Rect{300, 200, 364, 248};
     }));
+}
+
+// Window managers that honour the sibling of a restack request put the
+// window directly below the other one; openbox lowers it to the bottom.
+// Either way it ends up behind that window.
+TEST_F(QtWindowTest, PlacedBehindAnotherProgramsWindow) {
+    auto frame = [](const char* title, int x) {
+        auto w = std::make_unique<QWidget>();
+        w->setWindowTitle(title);
+        w->setGeometry(x, 300, 200, 100);
+        w->show();
+        return w;
+    };
+    auto lower = frame("Lower window", 100);
+    auto upper = frame("Upper window", 150);
+    IDesktop& d = *p.desktop;
+    WindowId lowerId = 0, upperId = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        lowerId = d.FindByTitle("Lower window");
+        upperId = d.FindByTitle("Upper window");
+        return lowerId && upperId;
+    }));
+    // A new window goes on top; what the window manager does on mapping it
+    // (focus, raise) is over before the restacking starts.
+    auto win = ShownWindow(120, 320, 30, 30);
+    ASSERT_TRUE(WaitFor([&] {
+        auto all = d.Windows();
+        return !all.empty() && all.front().id == win->Id();
+    }));
+    Pump(300);
+    auto order = [&] {
+        std::vector<WindowId> ids;
+        for (const DesktopWindow& w : d.Windows()) ids.push_back(w.id);
+        return ids;
+    };
+    auto behind = [&](WindowId above) {
+        auto ids = order();
+        auto a = std::find(ids.begin(), ids.end(), above);
+        auto me = std::find(ids.begin(), ids.end(), win->Id());
+        return a != ids.end() && me != ids.end() && me > a;
+    };
+
+    win->PlaceBehind(upperId);
+    EXPECT_TRUE(WaitFor([&] { return behind(upperId); }));
+    win->PlaceBehind(lowerId);
+    EXPECT_TRUE(WaitFor([&] { return behind(lowerId); }));
 }
 
 TEST_F(QtWindowTest, MinimiseAndRestoreReachTheWindowManager) {
