@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ThreadedTimerBase.h"
 #include "platform/qt/QtLoop.h"
 
 namespace vz::qt {
@@ -28,13 +29,12 @@ struct WorkerState {
     bool handedBack = true;   // the GUI thread finished the tick in flight
 };
 
-class QtThreadedTimer : public IThreadedTimer {
+class QtThreadedTimer : public ThreadedTimerBase {
 public:
-    explicit QtThreadedTimer(ThreadedTimerKind kind) : kind_(kind) {
-        worker_ = std::thread(&QtThreadedTimer::Work, state_, alive_, this);
+    explicit QtThreadedTimer(ThreadedTimerKind kind) : ThreadedTimerBase(kind) {
+        worker_ = std::thread(&QtThreadedTimer::Work, state_, Alive(), this);
     }
     ~QtThreadedTimer() override {
-        *alive_ = false;
         {
             std::lock_guard lock(state_->mutex);
             state_->stop = true;
@@ -43,44 +43,18 @@ public:
         worker_.join();
     }
 
-    void SetOnTimer(std::function<void()> handler) override { handler_ = std::move(handler); }
-    void SetInterval(uint32_t ms) override {
-        if (kind_ == ThreadedTimerKind::Mixer) {
-            SetEnabled(false);
-            interval_ = std::min<uint32_t>(ms, 0xFFFF);
-            return;
-        }
-        bool was = enabled_;
-        SetEnabled(false);
-        interval_ = ms;
-        SetEnabled(was);
-    }
-    uint32_t Interval() const override { return interval_; }
-    void SetEnabled(bool on) override {
-        enabled_ = on;
-        Disarm();
-        if (on) Arm();
-    }
-    bool Enabled() const override { return enabled_; }
-    void SetAllowZero(bool allow) override { allowZero_ = allow; }
-    bool AllowZero() const override { return allowZero_; }
-
 private:
-    bool CanRun() const {
-        return interval_ > 0 || (kind_ == ThreadedTimerKind::Plain && allowZero_);
-    }
-    void Disarm() {
+    void StopWait() override {
         std::lock_guard lock(state_->mutex);
         state_->armed = false;
         ++state_->generation;
     }
-    void Arm() {
-        if (inTick_ || !enabled_ || !CanRun()) return;  // a running tick re-arms on return
+    void StartWait() override {
         bool waiting;
         {
             std::lock_guard lock(state_->mutex);
             state_->armed = true;
-            state_->deadline = SteadyClock::now() + std::chrono::milliseconds(interval_);
+            state_->deadline = SteadyClock::now() + std::chrono::milliseconds(Interval());
             ++state_->generation;
             // While a tick is in flight the worker waits for its hand-back,
             // which wakes it once; waking it here too would cost a second
@@ -91,7 +65,7 @@ private:
     }
 
     // Worker thread.
-    static void Work(std::shared_ptr<WorkerState> state, std::shared_ptr<bool> alive,
+    static void Work(std::shared_ptr<WorkerState> state, std::shared_ptr<const bool> alive,
                      QtThreadedTimer* self) {
         // The kernel may otherwise let a timed wait run 50 us past its
         // deadline to merge wake-ups; a frame clock wants its deadline.
@@ -131,24 +105,10 @@ private:
             // Disabled or re-armed since the worker fired: this tick is stale.
             if (state_->generation != generation) return;
         }
-        if (!enabled_) return;
-        inTick_ = true;
-        auto alive = alive_;
-        auto handler = handler_;  // the handler may destroy this timer
-        if (handler) handler();
-        if (!*alive) return;
-        inTick_ = false;
-        if (enabled_) Arm();
+        RunTick();
     }
 
-    ThreadedTimerKind kind_;
-    std::function<void()> handler_;
-    uint32_t interval_ = 1000;
-    bool enabled_ = false;
-    bool allowZero_ = false;
-    bool inTick_ = false;
     std::shared_ptr<WorkerState> state_ = std::make_shared<WorkerState>();
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread worker_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ThreadedTimerBase.h"
+
 namespace vz::sim {
 
 namespace {
@@ -10,72 +12,28 @@ namespace {
 // Threaded timer on the virtual clock. The pending tick is one scheduler
 // entry; a tick in progress blocks re-arming until its handler returns, as the
 // real worker waits for the GUI thread before it waits again.
-class SimThreadedTimer : public IThreadedTimer {
+class SimThreadedTimer : public ThreadedTimerBase {
 public:
-    SimThreadedTimer(SimScheduler& s, ThreadedTimerKind kind) : s_(s), kind_(kind) {}
-    ~SimThreadedTimer() override {
-        *alive_ = false;
-        Disarm();
-    }
-    void SetOnTimer(std::function<void()> handler) override { handler_ = std::move(handler); }
-    void SetInterval(uint32_t ms) override {
-        if (kind_ == ThreadedTimerKind::Mixer) {
-            SetEnabled(false);
-            interval_ = std::min<uint32_t>(ms, 0xFFFF);
-            return;
-        }
-        bool was = enabled_;
-        SetEnabled(false);
-        interval_ = ms;
-        SetEnabled(was);
-    }
-    uint32_t Interval() const override { return interval_; }
-    void SetEnabled(bool on) override {
-        enabled_ = on;
-        Disarm();
-        if (on) Arm();
-    }
-    bool Enabled() const override { return enabled_; }
-    void SetAllowZero(bool allow) override { allowZero_ = allow; }
-    bool AllowZero() const override { return allowZero_; }
+    SimThreadedTimer(SimScheduler& s, ThreadedTimerKind kind) : ThreadedTimerBase(kind), s_(s) {}
+    ~SimThreadedTimer() override { StopWait(); }
 
 private:
-    bool CanRun() const {
-        if (interval_ > 0) return true;
-        return kind_ == ThreadedTimerKind::Plain && allowZero_;
-    }
-    void Disarm() {
+    void StopWait() override {
         if (token_) s_.Cancel(token_);
         token_ = 0;
     }
-    void Arm() {
-        if (inTick_ || !enabled_ || !CanRun()) return;  // a running tick re-arms on return
+    void StartWait() override {
         // Interval 0 spins on the real desktop; one virtual millisecond keeps
         // the simulated time moving.
-        int64_t wait = std::max<int64_t>(interval_, 1);
-        token_ = s_.Schedule(s_.NowMs() + wait, [this] { Tick(); });
-    }
-    void Tick() {
-        token_ = 0;
-        if (!enabled_) return;
-        inTick_ = true;
-        auto alive = alive_;
-        auto handler = handler_;  // the handler may destroy this timer
-        if (handler) handler();
-        if (!*alive) return;
-        inTick_ = false;
-        if (enabled_) Arm();
+        int64_t wait = std::max<int64_t>(Interval(), 1);
+        token_ = s_.Schedule(s_.NowMs() + wait, [this] {
+            token_ = 0;
+            RunTick();
+        });
     }
 
     SimScheduler& s_;
-    ThreadedTimerKind kind_;
-    std::function<void()> handler_;
-    uint32_t interval_ = 1000;
-    bool enabled_ = false;
-    bool allowZero_ = false;
-    bool inTick_ = false;
     TimerToken token_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Toolkit timer: fixed phase, missed ticks collapse, no re-entry.
