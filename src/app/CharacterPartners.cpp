@@ -4,10 +4,10 @@
 
 namespace vz {
 
-std::unique_ptr<SoundsPartner> AttachPartners(TfmZuna& zuna) {
+TCharacterSpeech& AttachPartners(TfmZuna& zuna) {
     TCharacterSpeech& speech = InstallCharacterSpeech(zuna);
     SystemState().OwnWindows.push_back(int64_t(speech.Hint().Window().Id()));
-    return std::make_unique<SoundsPartner>(speech);
+    return speech;
 }
 
 }  // namespace vz

@@ -22,10 +22,6 @@ TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Im
 TfmPlayer::~TfmPlayer() {
     if (Tray) Tray->SetMenu(nullptr, nullptr);
     Tray.reset();
-    // Sound ports refer to their character's package, and characters to
-    // their ports: unhook, stop the sounds, then free the characters.
-    for (auto& c : Characters) c->Sounds = nullptr;
-    soundPorts_.clear();
     Characters.clear();
     // The authoring tool hands over a temporary package under this exact name.
     if (!args_.empty() && IsPreviewPackage(args_[0])) {
@@ -88,7 +84,7 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
 
 void TfmPlayer::OpenCharacter(const std::string& path) {
     TfmZuna& c = CreateCharacter(path);
-    if (auto port = AttachPartners(c)) soundPorts_.push_back(std::move(port));
+    AttachPartners(c);
     if (OnCharacterCreated) OnCharacterCreated(c);
     bool first = path.empty();
     bool tray = first && c.Package->Option(2);

@@ -16,7 +16,6 @@
 namespace vz {
 
 class TfmZuna;
-class SoundsPartner;
 
 // "Error loading application": anything that fails while the first
 // character opens.
@@ -55,7 +54,6 @@ public:
     std::vector<WindowId> OwnWindows;
 
 private:
-    std::vector<std::unique_ptr<SoundsPartner>> soundPorts_;
 
     const Platform& platform_;
     std::vector<std::string> args_;

@@ -260,7 +260,7 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
         zuna.Events = &events;
-        vz::sim::TraceSpeech(vz::AttachPartners(zuna)->speech, sim.Trace());
+        vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
         zuna.MaxActions = o.maxActions;
         zuna.ExecutablePath = o.package;
         zuna.PreviewMode = true;
