@@ -52,6 +52,7 @@ void Sha1::Block(const uint8_t* p) {
 }
 
 void Sha1::Update(const void* data, size_t size) {
+    if (size == 0) return;  // an empty buffer may come without an address
     const auto* p = static_cast<const uint8_t*>(data);
     length_ += size;
     if (buffered_ > 0) {

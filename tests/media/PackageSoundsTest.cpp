@@ -162,6 +162,7 @@ TEST_F(PackageSoundsFixture, OtherKindsGoToTheMediaPlayers) {
     EXPECT_EQ(media.calls, (std::vector<std::string>{"play tune.mp3", "play tune.mp3 loop",
                                                      "play tune.mp3 loop bg", "stop fg", "stop bg",
                                                      "play tune.mp3 loop bg"}));
+    sounds.reset();  // stops the media players while they still exist
 }
 
 TEST(PackageSoundsDevice, NoWaveOutputStartsSwitchedOff) {

@@ -1,5 +1,6 @@
 #include "platform/qt/QtSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,8 +28,10 @@ void OnSignal(int) {
 void QuitOnTerminationSignals(IEventLoop& loop) {
     if (wakePipe[0] >= 0) return;
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    // Lives as long as the program, like the handlers.
-    auto* notifier = new QSocketNotifier(wakePipe[0], QSocketNotifier::Read);
+    // Goes with the application object; the handlers stay (a late signal
+    // only writes to the pipe).
+    auto* notifier =
+        new QSocketNotifier(wakePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [&loop] {
         char drained[16];
         while (read(wakePipe[0], drained, sizeof drained) > 0) {

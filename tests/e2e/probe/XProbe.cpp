@@ -66,6 +66,7 @@ int Catch(Display* d, int x, int y, int w, int h, int seconds) {
             }
             if (e.type == ButtonPress) {
                 std::printf("press %d %d\n", e.xbutton.x_root, e.xbutton.y_root);
+                std::fflush(stdout);  // before any exit-time check can end the process
                 return 0;
             }
         }
