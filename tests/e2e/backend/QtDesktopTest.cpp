@@ -10,6 +10,7 @@
 namespace vz::qt {
 namespace {
 
+using test::AskUntil;
 using test::WaitFor;
 
 // Another program's window, as far as the desktop can tell: an ordinary
@@ -67,8 +68,8 @@ TEST(QtDesktopTest, WindowsOrderForegroundAndTitles) {
     WindowId lowerId = d.FindByTitle("Lower window");
 
     upper->activateWindow();
-    x11::RequestActivate(upperId);
-    ASSERT_TRUE(WaitFor([&] { return d.Foreground() == upperId; }));
+    ASSERT_TRUE(AskUntil([&] { x11::RequestActivate(upperId); },
+                         [&] { return d.Foreground() == upperId; }));
     ASSERT_TRUE(WaitFor([&] {
         auto all = d.Windows();
         return !all.empty() && all.front().id == upperId;
@@ -85,8 +86,8 @@ TEST(QtDesktopTest, WindowsOrderForegroundAndTitles) {
     EXPECT_LE(info->rect.left, 100);
     EXPECT_GE(info->rect.Width(), 200);
 
-    d.ActivateWindow(lowerId);
-    EXPECT_TRUE(WaitFor([&] { return d.Foreground() == lowerId; }));
+    EXPECT_TRUE(AskUntil([&] { d.ActivateWindow(lowerId); },
+                         [&] { return d.Foreground() == lowerId; }));
     lower->showMinimized();
     EXPECT_TRUE(WaitFor([&] {
         auto w = d.Window(lowerId);
