@@ -54,7 +54,6 @@ public:
     std::vector<WindowId> OwnWindows;
 
 private:
-
     const Platform& platform_;
     std::vector<std::string> args_;
     Image icon_;

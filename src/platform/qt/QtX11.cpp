@@ -11,6 +11,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <xcb/xcb.h>
 
@@ -198,20 +199,30 @@ std::string Utf8Title(XWindow w) {
     return out;
 }
 
+namespace {
+
+// An EWMH request about a client window: a format-32 client message to the
+// root window, where the window manager listens.
+void SendToWindowManager(XWindow w, const char* type, std::initializer_list<long> data) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = AtomOf(type);
+    e.xclient.format = 32;
+    int i = 0;
+    for (long value : data) e.xclient.data.l[i++] = value;
+    XSendEvent(Dpy(), Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+}  // namespace
+
 void SetNetWmState(XWindow w, const char* state, bool on, bool mapped) {
     Display* d = Dpy();
     if (!d || !w) return;
     ::Atom stateAtom = AtomOf(state);
     if (mapped) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = AtomOf("_NET_WM_STATE");
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-        e.xclient.data.l[1] = long(stateAtom);
-        e.xclient.data.l[3] = 1;  // from a normal application
-        XSendEvent(d, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        // _NET_WM_STATE_ADD / _REMOVE; the last 1: from a normal application.
+        SendToWindowManager(w, "_NET_WM_STATE", {on ? 1 : 0, long(stateAtom), 0, 1});
     } else {
         std::vector<unsigned long> atoms = AtomProperty(w, "_NET_WM_STATE");
         std::erase(atoms, stateAtom);
@@ -225,14 +236,8 @@ void SetNetWmState(XWindow w, const char* state, bool on, bool mapped) {
 void RequestActivate(XWindow w) {
     Display* d = Dpy();
     if (!d || !w) return;
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = AtomOf("_NET_ACTIVE_WINDOW");
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // a pager-like request: the window manager obeys it
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    // A pager-like request (2): the window manager obeys it.
+    SendToWindowManager(w, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
     XFlush(d);
 }
 
@@ -242,15 +247,7 @@ void RestackBelow(XWindow w, XWindow sibling) {
     std::vector<unsigned long> supported = AtomProperty(Root(), "_NET_SUPPORTED");
     if (std::find(supported.begin(), supported.end(), AtomOf("_NET_RESTACK_WINDOW")) !=
         supported.end()) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = AtomOf("_NET_RESTACK_WINDOW");
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys it
-        e.xclient.data.l[1] = long(sibling);
-        e.xclient.data.l[2] = Below;
-        XSendEvent(d, Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        SendToWindowManager(w, "_NET_RESTACK_WINDOW", {2, long(sibling), Below});
     } else {
         XWindowChanges changes{};
         changes.sibling = sibling;
