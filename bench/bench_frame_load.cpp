@@ -9,8 +9,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "display/kvBitmap.h"
-#include "package/Deflate.h"
+#include "image/kvBitmap.h"
+#include "data/Deflate.h"
 
 using namespace vz;
 

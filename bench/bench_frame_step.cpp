@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "display/kvBitmap.h"
+#include "image/kvBitmap.h"
 #include "expr/SystemState.h"
 #include "package/PackageWriter.h"
 #include "platform/sim/SimPlatform.h"

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 #include "package/PackageWriter.h"
 #include "package/uZPF.h"
 

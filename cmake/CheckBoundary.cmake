@@ -1,6 +1,6 @@
 # Fails when a core source includes a desktop backend header or reads the wall
 # clock, the environment or a random generator of its own.
-file(GLOB_RECURSE files ${SRC}/package/* ${SRC}/expr/* ${SRC}/script/* ${SRC}/display/*
+file(GLOB_RECURSE files ${SRC}/package/* ${SRC}/expr/* ${SRC}/script/* ${SRC}/display/* ${SRC}/image/*
      ${SRC}/media/* ${SRC}/data/* ${SRC}/app/*)
 file(GLOB platform_headers ${SRC}/platform/*.h ${SRC}/platform/*.cpp)
 list(APPEND files ${platform_headers})

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/WindowsBitmap.h"
-#include "display/kvBitmap.h"
+#include "image/WindowsBitmap.h"
+#include "image/kvBitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vz;

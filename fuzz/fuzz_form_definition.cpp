@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "display/umyObject.h"
+#include "package/FormControlRecords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vz;

@@ -1,6 +1,6 @@
 #include "app/CharacterMenu.h"
 
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 
 namespace vz {
 

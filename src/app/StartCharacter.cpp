@@ -3,7 +3,7 @@
 
 #include "app/CharacterMenu.h"
 #include "expr/SystemState.h"
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "script/uZuna.h"
 
 namespace vz {

@@ -1,7 +1,7 @@
 // What reaches the character window from outside: mouse, keys, application
 // state changes, messages from companion copies, activation and closing.
 #include "expr/SystemState.h"
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "script/uZuna.h"
 
 namespace vz {

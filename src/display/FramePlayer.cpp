@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "display/Bitmap32.h"
-#include "display/kvBitmap.h"
+#include "image/Bitmap32.h"
+#include "image/kvBitmap.h"
 
 namespace vz {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/kvBitmap.h"
+#include "image/kvBitmap.h"
 #include "platform/Painter.h"
 #include "platform/Window.h"
 

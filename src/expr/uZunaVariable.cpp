@@ -3,7 +3,7 @@
 #include "data/IntegerText.h"
 #include "expr/SystemState.h"
 #include "expr/SystemValues.h"
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 
 namespace vz {
 

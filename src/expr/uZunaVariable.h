@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

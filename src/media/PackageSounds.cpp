@@ -1,6 +1,6 @@
 #include "media/PackageSounds.h"
 
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "package/uZPF.h"
 
 namespace vz {

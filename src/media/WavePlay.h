@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 #include "platform/Audio.h"
 
 namespace vz {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "package/Deflate.h"
-#include "package/WireStream.h"
+#include "data/Deflate.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -1,6 +1,6 @@
 #include "package/FrameImage.h"
 
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 #include "package/uZPF.h"
 
 namespace vz {

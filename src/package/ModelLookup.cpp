@@ -2,7 +2,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "package/uZPF.h"
 
 namespace vz {

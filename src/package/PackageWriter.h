@@ -5,8 +5,8 @@
 #include <string>
 
 #include "package/ContainerWriter.h"
-#include "package/Deflate.h"
-#include "package/WireStream.h"
+#include "data/Deflate.h"
+#include "data/WireStream.h"
 #include "package/ZunaEvent.h"
 
 namespace vz {

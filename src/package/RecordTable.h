@@ -3,7 +3,7 @@
 // skipped by their length.
 #include <cstdint>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

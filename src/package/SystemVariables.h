@@ -3,7 +3,7 @@
 // load appends after them.
 #include <cstdint>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "display/umyObject.h"
-#include "package/WireStream.h"
+#include "package/FormControlRecords.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

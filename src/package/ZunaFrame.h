@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/kvBitmap.h"
+#include "image/kvBitmap.h"
 #include "package/ExeAction.h"
 #include "package/ZunaSound.h"
 

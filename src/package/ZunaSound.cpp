@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "package/uZPF.h"
 
 namespace vz {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 #include "package/RecordTable.h"
 
 namespace vz {

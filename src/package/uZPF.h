@@ -8,7 +8,7 @@
 
 #include "expr/uZunaVariable.h"
 #include "package/PlayList.h"
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 #include "package/ZunaEvent.h"
 #include "package/ZunaForm.h"
 #include "package/ZunaMenu.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "script/ActionsTextGroups.h"
 #include "script/uZuna.h"
 

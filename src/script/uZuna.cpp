@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "package/TextRules.h"
-#include "package/WireStream.h"
+#include "data/TextRules.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -2,7 +2,7 @@
 // the cap holds when the output spills past the first buffer.
 #include <gtest/gtest.h>
 
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 
 using namespace vz;
 

@@ -4,7 +4,7 @@
 
 #include "ModelDescribe.h"
 #include "ModelFixture.h"
-#include "display/ShapeSpans.h"
+#include "image/ShapeSpans.h"
 
 using namespace vz;
 using namespace vz::test;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 #include "package/ExeAction.h"
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 using namespace vz;
 

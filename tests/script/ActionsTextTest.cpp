@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CharacterFixture.h"
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "script/ActionsTextGroups.h"
 #include "script/CharacterSpeech.h"

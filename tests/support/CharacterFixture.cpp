@@ -1,6 +1,6 @@
 #include "CharacterFixture.h"
 
-#include "display/kvBitmap.h"
+#include "image/kvBitmap.h"
 #include "expr/SystemState.h"
 #include "package/SystemVariables.h"
 

@@ -2,7 +2,7 @@
 // WAVE file images for sound tests.
 #include <cstdint>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz::test {
 

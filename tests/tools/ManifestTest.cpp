@@ -8,7 +8,7 @@
 
 #include "Manifest.h"
 #include "PngImage.h"
-#include "display/umyObject.h"
+#include "package/FormControlRecords.h"
 #include "expr/uZunaVariable.h"
 #include "package/ZunaScript.h"
 #include "package/uZPF.h"

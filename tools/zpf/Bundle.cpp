@@ -8,7 +8,7 @@
 #include "Command.h"
 #include "OutputFile.h"
 #include "package/ContainerWriter.h"
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 #include "package/uZPF.h"
 
 namespace zpf {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 class TZPF;

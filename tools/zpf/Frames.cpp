@@ -16,8 +16,8 @@
 
 #include "Command.h"
 #include "PackageInput.h"
-#include "display/FrameSheet.h"
-#include "display/kvBitmap.h"
+#include "image/FrameSheet.h"
+#include "image/kvBitmap.h"
 #include "package/uZPF.h"
 
 namespace zpf {

@@ -7,7 +7,7 @@
 #include "Command.h"
 #include "Dump.h"
 #include "PackageInput.h"
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 #include "package/uZPF.h"
 
 namespace zpf {

@@ -9,7 +9,7 @@
 
 #include "PngImage.h"
 #include "package/ExeAction.h"
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace zpf {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ManifestEntry.h"
-#include "display/umyObject.h"
+#include "package/FormControlRecords.h"
 
 namespace zpf {
 

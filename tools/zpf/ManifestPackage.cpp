@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "Manifest.h"
-#include "display/Bitmap32.h"
-#include "display/ShapeSpans.h"
-#include "display/kvBitmap.h"
+#include "image/Bitmap32.h"
+#include "image/ShapeSpans.h"
+#include "image/kvBitmap.h"
 #include "expr/uZunaVariable.h"
 #include "package/PackageWriter.h"
 #include "package/uZPF.h"

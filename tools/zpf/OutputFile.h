@@ -4,7 +4,7 @@
 // a failure never leaves a half-written package or program behind.
 #include <string>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace zpf {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
 #include "platform/sim/SimDialogs.h"

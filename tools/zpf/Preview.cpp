@@ -7,7 +7,7 @@
 #include "GifWriter.h"
 #include "OutputFile.h"
 #include "PackageInput.h"
-#include "display/ShapeSpans.h"
+#include "image/ShapeSpans.h"
 #include "package/uZPF.h"
 
 namespace zpf {

@@ -14,7 +14,7 @@
 #include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
 #include "expr/SystemState.h"
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"

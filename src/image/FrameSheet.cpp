@@ -1,4 +1,4 @@
-#include "display/FrameSheet.h"
+#include "image/FrameSheet.h"
 
 #include <algorithm>
 

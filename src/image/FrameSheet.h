@@ -3,8 +3,8 @@
 // window shape, and a contact sheet of an animation's frames.
 #include <vector>
 
-#include "display/Bitmap32.h"
-#include "display/kvBitmap.h"
+#include "image/Bitmap32.h"
+#include "image/kvBitmap.h"
 
 namespace vz {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "display/WindowsBitmap.h"
-#include "display/kvBitmap.h"
-#include "package/Deflate.h"
+#include "image/WindowsBitmap.h"
+#include "image/kvBitmap.h"
+#include "data/Deflate.h"
 
 using namespace vz;
 

@@ -1,4 +1,4 @@
-#include "display/Bitmap32.h"
+#include "image/Bitmap32.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "display/WindowsBitmap.h"
-#include "package/WireStream.h"
+#include "image/WindowsBitmap.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -1,4 +1,4 @@
-#include "package/TextRules.h"
+#include "data/TextRules.h"
 
 namespace vz {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

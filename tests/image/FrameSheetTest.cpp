@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/FrameSheet.h"
+#include "image/FrameSheet.h"
 
 using namespace vz;
 

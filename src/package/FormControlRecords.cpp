@@ -1,4 +1,4 @@
-#include "display/umyObject.h"
+#include "package/FormControlRecords.h"
 
 namespace vz {
 

@@ -1,4 +1,4 @@
-#include "display/ShapeSpans.h"
+#include "image/ShapeSpans.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "display/kvBitmap.h"
-#include "package/Deflate.h"
+#include "image/kvBitmap.h"
+#include "data/Deflate.h"
 
 using namespace vz;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/umyObject.h"
+#include "package/FormControlRecords.h"
 
 using namespace vz;
 

@@ -1,4 +1,4 @@
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 #include <cstring>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "package/WireStream.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "display/Bitmap32.h"
-#include "display/ShapeSpans.h"
-#include "display/WindowsBitmap.h"
-#include "package/WireStream.h"
+#include "image/Bitmap32.h"
+#include "image/ShapeSpans.h"
+#include "image/WindowsBitmap.h"
+#include "data/WireStream.h"
 
 namespace vz {
 

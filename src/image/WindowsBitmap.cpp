@@ -1,4 +1,4 @@
-#include "display/WindowsBitmap.h"
+#include "image/WindowsBitmap.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "display/kvBitmap.h"
+#include "image/kvBitmap.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 
 namespace vz {
 

@@ -1,4 +1,4 @@
-#include "package/Deflate.h"
+#include "data/Deflate.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
