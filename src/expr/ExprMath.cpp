@@ -39,6 +39,8 @@ int64_t TruncToInt64(double x) {
 }
 
 double IntPower(double x, int64_t n) {
+    // Squaring starts from 1, so exponent 0 gives 1 whatever the base holds.
+    if (n == 0) return 1;
     if (std::isnan(x)) return x;
     // The magnitude as unsigned, so the smallest 64-bit exponent has one too.
     uint64_t bits = n < 0 ? uint64_t{0} - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
@@ -58,8 +60,8 @@ double IntPower(double x, int64_t n) {
 }
 
 double Power(double x, double y) {
+    if (y == 0) return 1;  // also for a base that is not a number yet
     if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
-    if (y == 0) return 1;
     if (x == 0 && y > 0) return 0;
     if (std::trunc(y) == y && std::fabs(y) <= 2147483647.0) {
         return IntPower(x, static_cast<int64_t>(y));

@@ -217,6 +217,18 @@ TEST(Parser, UnassignedVariablesAreNotANumberAndAssignmentsAreSeen) {
     EXPECT_EQ(Show("(x := 4) * 0 + x++ + x"), "10");  // 0 + 5 + 5
 }
 
+TEST(Parser, ThePowerOfZeroIsOneEvenForAnUnassignedBase) {
+    const struct { const char* formula; const char* shown; } cases[] = {
+        {"x^0", "1"},          // integer power
+        {"x^0.0", "1"},        // real power
+        {"power(x, 0)", "1"},
+        {"intpower(x, 0)", "1"},
+        {"x^1", "nan"},
+        {"x^0.5", "nan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Show(c.formula), c.shown) << c.formula;
+}
+
 TEST(Parser, EveryRecordIsEvaluatedWithoutShortCircuit) {
     TExpressionParser parser;
     int both = parser.StoreExpression("if(1, a := 1, b := 2)");
