@@ -1,6 +1,7 @@
 #include "app/CharacterMenu.h"
 
 #include "data/TextRules.h"
+#include "image/WindowsBitmap.h"
 
 namespace vz {
 
@@ -13,14 +14,37 @@ struct BuiltinInfo {
 };
 
 constexpr BuiltinInfo kBuiltins[kBuiltinItemCount] = {
-    {"Hide", 4, true},           {"Mute", 2, true},        {"-", -1, true},
-    {"About", 0, true},          {"Run on Startup", 3, true}, {"Stay on Top", 5, false},
-    {"Uninstall", 6, false},     {"-", -1, true},          {"Close", 1, true},
+    {"Hide", 4, true},
+    {"Mute", 2, true},
+    {"-", -1, true},
+    {"About", 0, true},
+    {"Run on Startup", 3, true},
+    {"Stay on Top", 5, false},
+    {"Uninstall", 6, false},
+    {"-", -1, true},
+    {"Close", 1, true},
 };
 
 // Submenus nest by captions, which a package may make circular; deeper
 // levels than this are not built.
 constexpr int kMaxMenuDepth = 16;
+
+// An entry's bitmap as its menu image: shown in 24-bit colour, the entry's
+// transparent colour see-through when the entry asks for it. A bitmap that does
+// not decode gives no image.
+std::optional<Image> EntryImage(const TZunaMenu& entry) {
+    if (entry.Image.empty()) return std::nullopt;
+    WindowsBitmap bitmap;
+    if (!DecodeWindowsBitmap(entry.Image, bitmap) || bitmap.Empty()) return std::nullopt;
+    bool masked = (entry.Flags & kMenuImageTransparent) != 0;
+    Argb key = ArgbFromWindowsColor(uint32_t(entry.TransparentColor) & 0xFFFFFFu);
+    std::vector<Argb> pixels(bitmap.pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        Argb opaque = bitmap.pixels[i] | kOpaqueBlack;
+        pixels[i] = masked && opaque == key ? 0 : opaque;
+    }
+    return Image(bitmap.width, bitmap.height, std::move(pixels));
+}
 
 MenuItem EntryItem(const TZPF& zpf, size_t position, int depth) {
     const TZunaMenu& entry = zpf.Menus[position];
@@ -29,6 +53,7 @@ MenuItem EntryItem(const TZPF& zpf, size_t position, int depth) {
     item.caption = entry.Caption;
     item.visible = (entry.Flags & kMenuVisible) != 0;
     item.enabled = (entry.Flags & kMenuEnabled) != 0;
+    item.image = EntryImage(entry);
     if (depth >= kMaxMenuDepth) return item;
     // Children are appended walking the entries from the last to the first.
     for (size_t i = zpf.Menus.size(); i-- > 0;) {

@@ -91,7 +91,7 @@ void TfmPlayer::OpenCharacter(const std::string& path) {
     if (tray) {
         Tray = platform_.menus->CreateTrayIcon();
         Tray->SetIcon(icon_);
-        Tray->SetHint(c.Package->Title);
+        Tray->SetHint(c.Package->Title.substr(0, kTrayHintMaxLength));
         Tray->SetMenu(&c.Menu, [&c](int32_t id) { c.MenuCommand(id); });
         Tray->Show();
     }

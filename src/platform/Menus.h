@@ -1,6 +1,7 @@
 #pragma once
 // Popup menus and the notification-area (tray) icon. The core owns a plain
 // menu model; a backend shows it and reports the chosen item.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ struct MenuModel {
 
 // Finds the item with the given id anywhere in a menu; null when absent.
 MenuItem* FindMenuItem(MenuModel& menu, int32_t id);
+
+// The desktop shows at most this many bytes of a tray icon's hint; the
+// launcher cuts longer titles so every backend shows the same text.
+constexpr size_t kTrayHintMaxLength = 63;
 
 class ITrayIcon {
 public:

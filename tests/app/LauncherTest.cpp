@@ -106,7 +106,8 @@ TEST_F(LauncherTest, CloseMessagesGoToCompanionsOrOnlyToTheParent) {
 
 TEST_F(LauncherTest, ACloseRequestFromTheParentIsNotEchoedBack) {
     std::vector<std::string> got;
-    sim.Hub().AddPeer("Parent", [&](int32_t code, int32_t) { got.push_back(std::to_string(code)); });
+    sim.Hub().AddPeer("Parent",
+                      [&](int32_t code, int32_t) { got.push_back(std::to_string(code)); });
     TfmPlayer player(sim.Get(), {WritePackage("c.zpf"), "-ve0", "-vhParent"});
     player.FormCreate();
     ASSERT_TRUE(sim.Instances().Exists("KESH_ZEZED0"));
@@ -128,6 +129,13 @@ TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
         EXPECT_EQ(tray->Hint(), "Screen Zuna Viewer");
         EXPECT_EQ(tray->Menu(), &player.Characters[0]->Menu);
         EXPECT_TRUE(FindMenuItem(player.Characters[0]->Menu, kBuiltinMenuIdBase)->visible);
+    }
+    {
+        TfmPlayer player(sim.Get(), {WritePackage("long.zpf", 1, true)});
+        player.OnCharacterCreated = [](TfmZuna& c) { c.Package->Title = std::string(70, 'T'); };
+        player.FormCreate();
+        ASSERT_TRUE(player.Tray);
+        EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Hint(), std::string(63, 'T'));
     }
     TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
     player.FormCreate();
@@ -156,7 +164,8 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     EXPECT_EQ(sim.Get().application->Title(), title);  // the first one names the program
     // Only the first character keeps the tray; a later one can still hide.
     EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Menu(), &first.Menu);
-    EXPECT_TRUE(FindMenuItem(second.Menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
+    EXPECT_TRUE(
+        FindMenuItem(second.Menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
 
     // A file that is no package: the loader's message, and no third window.
     EXPECT_ANY_THROW(first.OpenCharacter(dir / "missing.zpf"));

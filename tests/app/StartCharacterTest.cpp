@@ -3,6 +3,7 @@
 
 #include "CharacterFixture.h"
 #include "app/CharacterMenu.h"
+#include "image/WindowsBitmap.h"
 
 namespace vz::test {
 namespace {
@@ -100,8 +101,9 @@ TEST(MenuCommandTest, AboutShowsThePackageTextsAndItsLinkOpensTheGuide) {
 
 TEST(MenuTest, PackageEntriesAboveBuiltInItems) {
     TZPF zpf(sim::SimPlatform().Get());
-    zpf.Menus = {Entry("A"), Entry("X", "A"), Entry("B"), Entry("Y", "A"), Entry("C"),
-                 Entry("Grey", "", kMenuVisible), Entry("Gone", "", 0)};
+    zpf.Menus = {Entry("A"),          Entry("X", "A"), Entry("B"),
+                 Entry("Y", "A"),     Entry("C"),      Entry("Grey", "", kMenuVisible),
+                 Entry("Gone", "", 0)};
     MenuModel m = BuildCharacterMenu(zpf);
     EXPECT_EQ(Captions(m.items), (Lines{"A", "B", "C", "Grey", "-", "Hide", "Mute", "-", "About",
                                         "Run on Startup", "-", "Close"}));
@@ -109,6 +111,30 @@ TEST(MenuTest, PackageEntriesAboveBuiltInItems) {
     EXPECT_FALSE(m.items[3].enabled);
     EXPECT_EQ(m.items[0].id, 1);
     EXPECT_EQ(m.items[0].children[0].id, 4);
+}
+
+TEST(MenuTest, EntryBitmapsBecomeImagesWithTheirTransparentColour) {
+    // A 2 x 1 bitmap: a red pixel and a white one; white is the entry's key colour.
+    WindowsBitmap picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.pixels = {0xFFFF0000u, 0xFFFFFFFFu};
+    TZPF zpf(sim::SimPlatform().Get());
+    zpf.Menus = {Entry("Plain"), Entry("Keyed"), Entry("Broken"), Entry("None")};
+    zpf.Menus[0].Image = zpf.Menus[1].Image = EncodeWindowsBitmap(picture);
+    zpf.Menus[0].TransparentColor = zpf.Menus[1].TransparentColor = 0xFFFFFF;
+    zpf.Menus[1].Flags |= kMenuImageTransparent;
+    zpf.Menus[2].Image = {'B', 'M', 1, 2, 3};
+    MenuModel m = BuildCharacterMenu(zpf);
+
+    ASSERT_TRUE(m.items[0].image.has_value());
+    EXPECT_EQ(m.items[0].image->Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(m.items[0].image->Pixel(1, 0), 0xFFFFFFFFu);  // no mask without the flag
+    ASSERT_TRUE(m.items[1].image.has_value());
+    EXPECT_EQ(m.items[1].image->Pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(m.items[1].image->Pixel(1, 0) >> 24, 0u);  // the key colour is see-through
+    EXPECT_FALSE(m.items[2].image.has_value());
+    EXPECT_FALSE(m.items[3].image.has_value());
 }
 
 TEST(MenuTest, CircularSubmenusStopAtABoundedDepth) {
