@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
+  lintian xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3
 )
 
