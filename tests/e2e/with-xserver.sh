@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a private X server (Xvfb) with a window manager (openbox),
-# in a private home, so tests never touch the user's display or settings.
+# Runs a command on a private X server (Xvfb) with a window manager (openbox,
+# or the one VZ_WM names: icewm, i3), in a private home, so tests never touch
+# the user's display or settings.
 #   with-xserver.sh ARTIFACT_DIR COMMAND [ARGS...]
 # The command sees DISPLAY, HOME, XDG_* and E2E_ARTIFACTS (where it may drop
 # screenshots). The server and the window manager end with the command.
@@ -46,7 +47,16 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export QT_QPA_PLATFORM=xcb
 unset http_proxy HTTP_PROXY
 
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+case "${VZ_WM:-openbox}" in
+  openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & ;;
+  icewm) icewm >"$WORK/wm.log" 2>&1 & ;;
+  i3)
+    # The stock configuration, with its bar, without the first-start wizard.
+    mkdir -p "$XDG_CONFIG_HOME/i3"
+    sed '/i3-config-wizard/d' /etc/i3/config >"$XDG_CONFIG_HOME/i3/config"
+    i3 -c "$XDG_CONFIG_HOME/i3/config" >"$WORK/wm.log" 2>&1 & ;;
+  *) echo "with-xserver: unknown window manager '$VZ_WM'" >&2; exit 1 ;;
+esac
 WM_PID=$!
 # The window manager is ready when it announces itself on the root window.
 for _ in $(seq 1 100); do

@@ -159,8 +159,13 @@ void QtWindow::Resize(int32_t width, int32_t height) {
 }
 
 void QtWindow::Show() {
-    if (!widget_->isVisible()) ApplyStates(false);  // read by the window manager when it maps
+    if (widget_->isVisible()) return;
+    ApplyStates(false);  // read by the window manager when it maps
     widget_->show();
+    // Stay-on-top is asked for once the window is managed: a window manager
+    // may refuse to drop an above state the window had before it was first
+    // mapped (IceWM does), which would leave Stay on Top unable to turn off.
+    if (stayOnTop_) x11::SetNetWmState(x11::XWindow(Id()), "_NET_WM_STATE_ABOVE", true, true);
 }
 
 void QtWindow::Hide() {
@@ -199,7 +204,8 @@ void QtWindow::SetTaskbarButton(bool on) {
 
 void QtWindow::ApplyStates(bool mapped) {
     x11::XWindow w = x11::XWindow(Id());
-    x11::SetNetWmState(w, "_NET_WM_STATE_ABOVE", stayOnTop_, mapped);
+    // Before the first map the above state stays off; Show asks for it.
+    x11::SetNetWmState(w, "_NET_WM_STATE_ABOVE", stayOnTop_ && mapped, mapped);
     x11::SetNetWmState(w, "_NET_WM_STATE_SKIP_TASKBAR", !taskbarButton_, mapped);
     x11::SetNetWmState(w, "_NET_WM_STATE_SKIP_PAGER", !taskbarButton_, mapped);
 }
