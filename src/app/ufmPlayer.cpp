@@ -88,8 +88,10 @@ void TfmPlayer::OpenCharacter(const std::string& path) {
     if (OnCharacterCreated) OnCharacterCreated(c);
     bool first = path.empty();
     bool tray = first && c.Package->Option(2);
+    if (tray) Tray = platform_.menus->CreateTrayIcon();
+    // Without a tray host the character goes the no-tray way: no Hide.
+    tray = tray && Tray;
     if (tray) {
-        Tray = platform_.menus->CreateTrayIcon();
         Tray->SetIcon(icon_);
         Tray->SetHint(c.Package->Title.substr(0, kTrayHintMaxLength));
         Tray->SetMenu(&c.Menu, [&c](int32_t id) { c.MenuCommand(id); });

@@ -56,6 +56,8 @@ public:
     // Shows menu at a screen point and waits (running the event loop) until
     // the user chooses; returns the chosen item's id, or -1 when dismissed.
     virtual int32_t PopupMenu(const MenuModel& menu, Point at) = 0;
+    // Null when the desktop has no tray host to show an icon in: nothing
+    // could bring a hidden character back through it.
     virtual std::unique_ptr<ITrayIcon> CreateTrayIcon() = 0;
 };
 

@@ -137,6 +137,15 @@ TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
         ASSERT_TRUE(player.Tray);
         EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Hint(), std::string(63, 'T'));
     }
+    {
+        // A desktop without a tray host: the no-tray way, so Hide is never offered.
+        sim.Menus().SetTrayHost(false);
+        TfmPlayer player(sim.Get(), {WritePackage("hostless.zpf", 1, true)});
+        player.FormCreate();
+        EXPECT_FALSE(player.Tray);
+        EXPECT_FALSE(FindMenuItem(player.Characters[0]->Menu, kBuiltinMenuIdBase)->visible);
+        sim.Menus().SetTrayHost(true);
+    }
     TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
     player.FormCreate();
     EXPECT_FALSE(player.Tray);

@@ -47,25 +47,35 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export QT_QPA_PLATFORM=xcb
 unset http_proxy HTTP_PROXY
 
-case "${VZ_WM:-openbox}" in
-  openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & ;;
-  icewm) icewm >"$WORK/wm.log" 2>&1 & ;;
-  i3)
-    # The stock configuration, with its bar, without the first-start wizard.
-    mkdir -p "$XDG_CONFIG_HOME/i3"
-    sed '/i3-config-wizard/d' /etc/i3/config >"$XDG_CONFIG_HOME/i3/config"
-    i3 -c "$XDG_CONFIG_HOME/i3/config" >"$WORK/wm.log" 2>&1 & ;;
-  *) echo "with-xserver: unknown window manager '$VZ_WM'" >&2; exit 1 ;;
-esac
-WM_PID=$!
-# The window manager is ready when it announces itself on the root window.
-for _ in $(seq 1 100); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break; fi
-  sleep 0.05
+start_wm() {
+  case "${VZ_WM:-openbox}" in
+    openbox) openbox --sm-disable >>"$WORK/wm.log" 2>&1 & ;;
+    icewm) icewm >>"$WORK/wm.log" 2>&1 & ;;
+    i3)
+      # The stock configuration, with its bar, without the first-start wizard.
+      mkdir -p "$XDG_CONFIG_HOME/i3"
+      sed '/i3-config-wizard/d' /etc/i3/config >"$XDG_CONFIG_HOME/i3/config"
+      i3 -c "$XDG_CONFIG_HOME/i3/config" >>"$WORK/wm.log" 2>&1 & ;;
+    *) echo "with-xserver: unknown window manager '$VZ_WM'" >&2; exit 1 ;;
+  esac
+  WM_PID=$!
+}
+# The window manager is ready when it announces itself on the root window. On
+# a loaded machine one may give up on the display early: it is started again.
+for _attempt in 1 2 3; do
+  start_wm
+  for _ in $(seq 1 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then break 2; fi
+    kill -0 "$WM_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$WM_PID" 2>/dev/null && break
 done
 
 set +e
 "$@"
 STATUS=$?
 set -e
+# A failing test shows what the window manager said.
+[ $STATUS -ne 0 ] && [ -s "$WORK/wm.log" ] && { echo "--- window manager log:" >&2; tail -n 20 "$WORK/wm.log" >&2; }
 exit $STATUS

@@ -18,8 +18,7 @@ Rect FromQRect(const QRect& r) {
 
 // Client windows, top of the stacking order first.
 std::vector<x11::XWindow> Stacking() {
-    std::vector<unsigned long> list =
-        x11::WindowProperty(x11::Root(), "_NET_CLIENT_LIST_STACKING");
+    std::vector<unsigned long> list = x11::WindowProperty(x11::Root(), "_NET_CLIENT_LIST_STACKING");
     if (list.empty()) list = x11::WindowProperty(x11::Root(), "_NET_CLIENT_LIST");
     std::reverse(list.begin(), list.end());  // EWMH lists bottom to top
     return {list.begin(), list.end()};
@@ -38,6 +37,33 @@ DesktopWindow Describe(x11::XWindow w) {
     out.maximized = has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
     out.visible = !out.minimized && x11::WindowViewable(w);
     return out;
+}
+
+// How deep docks sit below the root: a tiling window manager frames them.
+constexpr int kDockSearchDepth = 3;
+// A strut beyond this is nonsense from a broken dock; it is not believed.
+constexpr unsigned long kMaxStrut = 1u << 16;
+
+// The screen less what docks and panels reserve with their struts, for window
+// managers that publish no _NET_WORKAREA (i3 does not).
+std::optional<Rect> WorkAreaFromStruts(const Rect& screen) {
+    int32_t left = 0, right = 0, top = 0, bottom = 0;
+    bool any = false;
+    for (x11::XWindow w : x11::WindowTree(kDockSearchDepth)) {
+        std::vector<unsigned long> strut = x11::CardinalProperty(w, "_NET_WM_STRUT_PARTIAL");
+        if (strut.size() < 4) strut = x11::CardinalProperty(w, "_NET_WM_STRUT");
+        if (strut.size() < 4 || !x11::WindowViewable(w)) continue;
+        auto reserve = [](unsigned long v) { return int32_t(std::min(v, kMaxStrut)); };
+        left = std::max(left, reserve(strut[0]));
+        right = std::max(right, reserve(strut[1]));
+        top = std::max(top, reserve(strut[2]));
+        bottom = std::max(bottom, reserve(strut[3]));
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    Rect area{screen.left + left, screen.top + top, screen.right - right, screen.bottom - bottom};
+    if (area.right <= area.left || area.bottom <= area.top) return std::nullopt;
+    return area;
 }
 
 }  // namespace
@@ -59,14 +85,19 @@ QtDesktop::QtDesktop() {
 QtDesktop::~QtDesktop() = default;
 
 Rect QtDesktop::WorkArea() {
-    if (workAreaWatched_) {
-        if (!*workArea_) *workArea_ = ReadWorkArea();
-        return **workArea_;
+    if (workAreaWatched_ && *workArea_) return **workArea_;
+    if (std::optional<Rect> published = PublishedWorkArea()) {
+        // Kept until the window manager publishes another one.
+        if (workAreaWatched_) *workArea_ = *published;
+        return *published;
     }
-    return ReadWorkArea();
+    // Docks come and go without a root property telling: asked each time.
+    if (std::optional<Rect> struts = WorkAreaFromStruts(Screen())) return *struts;
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? FromQRect(s->availableVirtualGeometry()) : Screen();
 }
 
-Rect QtDesktop::ReadWorkArea() {
+std::optional<Rect> QtDesktop::PublishedWorkArea() {
     // _NET_WORKAREA of the current desktop, as panels reserve it.
     std::vector<unsigned long> area = x11::CardinalProperty(x11::Root(), "_NET_WORKAREA");
     std::vector<unsigned long> current = x11::CardinalProperty(x11::Root(), "_NET_CURRENT_DESKTOP");
@@ -76,8 +107,7 @@ Rect QtDesktop::ReadWorkArea() {
         if (a[2] > 0 && a[3] > 0)
             return Rect{int32_t(a[0]), int32_t(a[1]), int32_t(a[0] + a[2]), int32_t(a[1] + a[3])};
     }
-    QScreen* s = QGuiApplication::primaryScreen();
-    return s ? FromQRect(s->availableVirtualGeometry()) : Screen();
+    return std::nullopt;
 }
 
 Point QtDesktop::CursorPos() {

@@ -26,7 +26,7 @@ public:
     void RedrawAll() override;
 
 private:
-    Rect ReadWorkArea();
+    std::optional<Rect> PublishedWorkArea();
     // The work area is asked for at every move of a character; it is read
     // from the server again only after the window manager changed it.
     std::shared_ptr<std::optional<Rect>> workArea_ = std::make_shared<std::optional<Rect>>();

@@ -17,27 +17,43 @@ MessageResult QtDialogs::ShowMessage(const std::string& text, MessageKind kind,
     box.setText(FromCp1252(text));
     box.setWindowTitle(FromCp1252(caption.empty() ? defaultCaption_ : caption));
     switch (kind) {
-        case MessageKind::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageKind::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageKind::Error: box.setIcon(QMessageBox::Critical); break;
-        case MessageKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+        case MessageKind::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MessageKind::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MessageKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MessageKind::Confirmation:
+            box.setIcon(QMessageBox::Question);
+            break;
     }
     switch (buttons) {
-        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case MessageButtons::Ok:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
         case MessageButtons::OkCancel:
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             break;
-        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case MessageButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
-        case QMessageBox::Ok: return MessageResult::Ok;
-        case QMessageBox::Yes: return MessageResult::Yes;
-        case QMessageBox::No: return MessageResult::No;
-        default: break;
+        case QMessageBox::Ok:
+            return MessageResult::Ok;
+        case QMessageBox::Yes:
+            return MessageResult::Yes;
+        case QMessageBox::No:
+            return MessageResult::No;
+        default:
+            break;
     }
     // Closing the box without a button counts as its "no" answer.
     return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
@@ -122,6 +138,7 @@ private:
 }  // namespace
 
 std::unique_ptr<ITrayIcon> QtMenus::CreateTrayIcon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
     return std::make_unique<QtTrayIcon>();
 }
 

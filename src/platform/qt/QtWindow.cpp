@@ -4,8 +4,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QMoveEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -16,6 +18,10 @@
 #include "platform/qt/QtX11.h"
 
 namespace vz::qt {
+
+// How long after showing a window a move the window manager makes on its own
+// is undone (see HoldPlace).
+constexpr int kHoldPlaceMs = 1000;
 
 class SurfaceWidget : public QWidget {
 public:
@@ -28,6 +34,8 @@ public:
     }
     IWindowHandler* handler = nullptr;
     std::function<void(const QRect&)> paint;
+    std::function<void()> moved;
+    bool holdingPlace = false;  // from showing until HoldPlace acted or its time ran out
 
     // Drawn with Xlib: Qt keeps no backing store for the window and only
     // reports which part needs painting.
@@ -42,6 +50,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         if (paint) paint(e->rect());
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        if (moved) moved();
     }
     void mousePressEvent(QMouseEvent* e) override {
         // The X shape already keeps presses outside the region away; this
@@ -88,10 +100,18 @@ private:
     static MouseEvent Convert(QMouseEvent* e) {
         MouseEvent m;
         switch (e->button()) {
-            case Qt::LeftButton: m.button = MouseButton::Left; break;
-            case Qt::RightButton: m.button = MouseButton::Right; break;
-            case Qt::MiddleButton: m.button = MouseButton::Middle; break;
-            default: m.button = MouseButton::None; break;
+            case Qt::LeftButton:
+                m.button = MouseButton::Left;
+                break;
+            case Qt::RightButton:
+                m.button = MouseButton::Right;
+                break;
+            case Qt::MiddleButton:
+                m.button = MouseButton::Middle;
+                break;
+            default:
+                m.button = MouseButton::None;
+                break;
         }
         Qt::MouseButtons held = e->buttons();
         if (held & Qt::LeftButton) m.held |= kLeftHeld;
@@ -116,12 +136,14 @@ QtWindow::QtWindow(const WindowOptions& options)
     painter_ = x11::WindowPainter::For(x11::XWindow(Id()));
     widget_->SetNative(painter_ != nullptr);
     widget_->paint = [this](const QRect& area) { Paint(area); };
+    widget_->moved = [this] { HoldPlace(); };
     ApplyStates(false);
 }
 
 QtWindow::~QtWindow() {
     widget_->handler = nullptr;
     widget_->paint = nullptr;
+    widget_->moved = nullptr;
     painter_.reset();  // its pixmaps go while the connection surely lives
     widget_->hide();
     widget_->deleteLater();
@@ -145,7 +167,17 @@ Rect QtWindow::Bounds() const {
 }
 
 void QtWindow::Move(int32_t left, int32_t top) {
+    placed_ = QPoint(left, top);
     widget_->move(left, top);
+}
+
+void QtWindow::HoldPlace() {
+    // A tiling window manager floating the window places it as if it had a
+    // title bar (i3 does): the first time it maps the window elsewhere than
+    // asked, ask again; after that its moves are the user's or its own.
+    if (!widget_->holdingPlace || !placed_ || widget_->pos() == *placed_) return;
+    widget_->holdingPlace = false;
+    widget_->move(*placed_);
 }
 
 void QtWindow::Resize(int32_t width, int32_t height) {
@@ -161,6 +193,15 @@ void QtWindow::Resize(int32_t width, int32_t height) {
 void QtWindow::Show() {
     if (widget_->isVisible()) return;
     ApplyStates(false);  // read by the window manager when it maps
+    widget_->holdingPlace = true;
+    SurfaceWidget* w = widget_;  // the timer goes with the widget, which may outlive us
+    QTimer::singleShot(kHoldPlaceMs, w, [w] { w->holdingPlace = false; });
+    // Tiling window managers float utility windows at their own size instead
+    // of tiling them. The others keep an ordinary window: they would tie a
+    // utility window above the program's other windows.
+    if (x11::TilingWindowManager())
+        x11::SetAtomProperty(x11::XWindow(Id()), "_NET_WM_WINDOW_TYPE",
+                             {"_NET_WM_WINDOW_TYPE_UTILITY"});
     widget_->show();
     // Stay-on-top is asked for once the window is managed: a window manager
     // may refuse to drop an above state the window had before it was first

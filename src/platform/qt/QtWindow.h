@@ -3,7 +3,9 @@
 // its Image surface, cut to its Region with XShape. Stay-on-top and the
 // taskbar button are EWMH states, so changing them never recreates the
 // window (Qt's own flags would).
+#include <QPoint>
 #include <memory>
+#include <optional>
 
 #include "platform/Window.h"
 
@@ -60,6 +62,7 @@ private:
     void ApplyShape();
     void ApplyStates(bool mapped);
     void Paint(const QRect& area);
+    void HoldPlace();
 
     SurfaceWidget* widget_;  // deleted later: it may be inside its own event handler
     std::unique_ptr<x11::WindowPainter> painter_;
@@ -73,6 +76,7 @@ private:
     bool stayOnTop_ = false;
     bool taskbarButton_ = false;
     uint64_t shapeChanges_ = 0;
+    std::optional<QPoint> placed_;  // where the core last put the window
 };
 
 class QtWindowFactory : public IWindowFactory {

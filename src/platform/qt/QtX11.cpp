@@ -10,10 +10,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <xcb/xcb.h>
 #include <algorithm>
 #include <initializer_list>
 #include <map>
-#include <xcb/xcb.h>
 
 namespace vz::qt::x11 {
 
@@ -146,7 +146,8 @@ bool WatchRootProperty(const char* property, std::function<void()> changed) {
     return true;
 }
 
-void SetCardinalProperty(XWindow w, const char* property, const std::vector<unsigned long>& values) {
+void SetCardinalProperty(XWindow w, const char* property,
+                         const std::vector<unsigned long>& values) {
     Display* d = Dpy();
     if (!d || !w) return;
     XChangeProperty(d, w, AtomOf(property), XA_CARDINAL, 32, PropModeReplace,
@@ -284,6 +285,38 @@ bool WindowViewable(XWindow w) {
     return a.map_state == IsViewable;
 }
 
+std::vector<XWindow> WindowTree(int depth) {
+    std::vector<XWindow> out;
+    Display* d = Dpy();
+    if (!d) return out;
+    std::vector<std::pair<XWindow, int>> pending{{Root(), 0}};
+    while (!pending.empty()) {
+        auto [w, level] = pending.back();
+        pending.pop_back();
+        if (level >= depth) continue;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) continue;
+        for (unsigned int i = 0; i < count; ++i) {
+            out.push_back(children[i]);
+            pending.push_back({children[i], level + 1});
+        }
+        if (children) XFree(children);
+    }
+    return out;
+}
+
+bool TilingWindowManager() {
+    static const char* const kTiling[] = {"i3",           "bspwm", "awesome",  "xmonad", "dwm",
+                                          "herbstluftwm", "qtile", "spectrwm", "LG3D"};
+    std::vector<unsigned long> check = WindowProperty(Root(), "_NET_SUPPORTING_WM_CHECK");
+    if (check.empty()) return false;
+    std::string name = Utf8Title(XWindow(check[0]));
+    for (const char* tiling : kTiling)
+        if (name == tiling) return true;
+    return false;
+}
+
 void SetShape(XWindow w, const std::vector<Span>& spans) {
     Display* d = Dpy();
     if (!d || !w) return;
@@ -294,8 +327,8 @@ void SetShape(XWindow w, const std::vector<Span>& spans) {
     for (size_t i = 0; i < spans.size(); ++i) {
         const Span& s = spans[i];
         if (s.right <= s.left) continue;
-        bool alone = (i == 0 || spans[i - 1].y != s.y) &&
-                     (i + 1 == spans.size() || spans[i + 1].y != s.y);
+        bool alone =
+            (i == 0 || spans[i - 1].y != s.y) && (i + 1 == spans.size() || spans[i + 1].y != s.y);
         if (alone && !rects.empty() && i > 0 && spans[i - 1].y + 1 == s.y &&
             spans[i - 1].left == s.left && spans[i - 1].right == s.right &&
             (i < 2 || spans[i - 2].y != spans[i - 1].y) &&
@@ -355,8 +388,8 @@ std::vector<Box> ShapeRectangles(XWindow w) {
     int count = 0, ordering = 0;
     XRectangle* rects = XShapeGetRectangles(d, w, ShapeBounding, &count, &ordering);
     for (int i = 0; rects && i < count; ++i)
-        out.push_back(Box{rects[i].x, rects[i].y, rects[i].x + rects[i].width,
-                          rects[i].y + rects[i].height});
+        out.push_back(
+            Box{rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
     if (rects) XFree(rects);
     return out;
 }

@@ -39,6 +39,9 @@ std::vector<unsigned long> WindowProperty(XWindow w, const char* property);
 std::vector<unsigned long> AtomProperty(XWindow w, const char* property);
 // _NET_WM_NAME (UTF-8), else WM_NAME; empty when neither is set.
 std::string Utf8Title(XWindow w);
+// Whether the running window manager tiles its windows (it names itself on
+// its _NET_SUPPORTING_WM_CHECK window). Those float utility windows only.
+bool TilingWindowManager();
 
 // EWMH state change: a client message to the root when the window is mapped,
 // otherwise the property itself, merged with what is there (the window
@@ -55,6 +58,10 @@ struct Box {
 };
 std::optional<Box> OuterRect(XWindow w);
 bool WindowViewable(XWindow w);
+// Every window below the root down to `depth` levels (1: the root's children),
+// parents before their children. Window managers that frame their clients
+// put them one or two levels down.
+std::vector<XWindow> WindowTree(int depth);
 
 // The window's bounding (and so input) shape: the union of spans, or none
 // at all for an empty list; ClearShape gives back the whole rectangle. Both

@@ -58,6 +58,7 @@ int32_t SimMenus::PopupMenu(const MenuModel& menu, Point at) {
 }
 
 std::unique_ptr<ITrayIcon> SimMenus::CreateTrayIcon() {
+    if (!trayHost_) return nullptr;
     return std::make_unique<SimTrayIcon>(trace_);
 }
 

@@ -50,9 +50,12 @@ public:
     // The answer of the next popup (ids are taken in order).
     void QueueChoice(int32_t id) { choices_.push_back(id); }
     int PopupCount() const { return popups_; }
+    // A desktop without a tray host: no tray icon can be made.
+    void SetTrayHost(bool present) { trayHost_ = present; }
 
 private:
     TraceWriter* trace_ = nullptr;
+    bool trayHost_ = true;
     std::deque<int32_t> choices_;
     int popups_ = 0;
 };
