@@ -414,8 +414,8 @@ void CanvasPicture::DashedRim(const std::vector<Point>& rim, const RoundShape& o
     double cx = (double(outer.l) + double(outer.r)) / 2.0;
     double cy = (double(outer.t) + double(outer.b)) / 2.0;
     // Angles measured clockwise on screen from the direction of the top-left
-    // corner, so the walk starts at the top edge's left end.
-    double start = std::atan2(double(outer.t) - cy, double(outer.l) - cx);
+    // corner pixel, so the walk starts with it.
+    double start = std::atan2(double(outer.t) + 0.5 - cy, double(outer.l) + 0.5 - cx);
     constexpr double kTurn = 2.0 * 3.14159265358979323846;
     std::vector<std::pair<double, Point>> order;
     order.reserve(rim.size());
@@ -450,7 +450,7 @@ void CanvasPicture::FloodFill(int32_t x, int32_t y, uint32_t border) {
     if (At(x, y) == border) return;
     const size_t w = size_t(width_);
     std::vector<uint8_t> seen(w * size_t(height_), 0);
-    auto open = [&](int32_t px, int32_t py) {
+    auto fillable = [&](int32_t px, int32_t py) {
         size_t i = size_t(py) * w + size_t(px);
         return !seen[i] && pixels_[i] != border;
     };
@@ -458,19 +458,19 @@ void CanvasPicture::FloodFill(int32_t x, int32_t y, uint32_t border) {
     while (!seeds.empty()) {
         Point s = seeds.back();
         seeds.pop_back();
-        if (!open(s.x, s.y)) continue;
+        if (!fillable(s.x, s.y)) continue;
         int32_t left = s.x, right = s.x;
-        while (left > 0 && open(left - 1, s.y)) --left;
-        while (right + 1 < width_ && open(right + 1, s.y)) ++right;
+        while (left > 0 && fillable(left - 1, s.y)) --left;
+        while (right + 1 < width_ && fillable(right + 1, s.y)) ++right;
         std::fill(&seen[size_t(s.y) * w + size_t(left)], &seen[size_t(s.y) * w + size_t(right)] + 1,
                   uint8_t(1));
         BrushSpan(s.y, left, int64_t(right) + 1, false);
         for (int32_t ny : {s.y - 1, s.y + 1}) {
             if (ny < 0 || ny >= height_) continue;
             for (int32_t nx = left; nx <= right; ++nx) {
-                if (!open(nx, ny)) continue;
+                if (!fillable(nx, ny)) continue;
                 seeds.push_back(Point{nx, ny});
-                while (nx <= right && open(nx, ny)) ++nx;
+                while (nx <= right && fillable(nx, ny)) ++nx;
             }
         }
     }
