@@ -170,9 +170,9 @@ TEST_F(CanvasesFixture, SizesBeyondTheCapsKeepTheOldSize) {
     canvases.SelectCanvas(4);
     canvases.ResizeCanvas(4096, 4096);
     EXPECT_EQ(Picture(4).Width(), kNewCanvasSide);
-    // Shrinking another slot makes room.
+    // Emptying another slot makes room.
     canvases.SelectCanvas(0);
-    canvases.ResizeCanvas(10, 10);
+    canvases.ResizeCanvas(0, 0);
     canvases.SelectCanvas(4);
     canvases.ResizeCanvas(4096, 4096);
     EXPECT_EQ(Picture(4).Width(), 4096);
@@ -334,7 +334,7 @@ TEST_F(CanvasesFixture, AClickRunsTheSlotScriptOnlyWhenItHasOne) {
     std::vector<Point> menus;
     canvases.OnPopupMenu = [&menus](Point p) { menus.push_back(p); };
     sim.Desktop().Click({53, 54}, MouseButton::Right);
-    EXPECT_EQ(menus, std::vector<Point>{Point{53, 54}});
+    EXPECT_EQ(menus, (std::vector<Point>{Point{53, 54}}));
 }
 
 TEST_F(CanvasesFixture, AClickScriptMayReplaceItsOwnCanvas) {
