@@ -449,28 +449,33 @@ void CanvasPicture::FloodFill(int32_t x, int32_t y, uint32_t border) {
     border &= kRgbMask;
     if (At(x, y) == border) return;
     const size_t w = size_t(width_);
-    std::vector<uint8_t> seen(w * size_t(height_), 0);
-    auto fillable = [&](int32_t px, int32_t py) {
-        size_t i = size_t(py) * w + size_t(px);
-        return !seen[i] && pixels_[i] != border;
-    };
+    // One byte per pixel: set for border pixels and for pixels already
+    // filled, so the walk tests one byte and never rereads the picture.
+    std::vector<uint8_t> closed(pixels_.size());
+    for (size_t i = 0; i < pixels_.size(); ++i) closed[i] = pixels_[i] == border;
+    const bool solid = brush_.style == BrushStyle::Solid;
+    const uint32_t color = brush_.color & kRgbMask;
     std::vector<Point> seeds{{x, y}};
     while (!seeds.empty()) {
         Point s = seeds.back();
         seeds.pop_back();
-        if (!fillable(s.x, s.y)) continue;
+        uint8_t* row = &closed[size_t(s.y) * w];
+        if (row[s.x]) continue;
         int32_t left = s.x, right = s.x;
-        while (left > 0 && fillable(left - 1, s.y)) --left;
-        while (right + 1 < width_ && fillable(right + 1, s.y)) ++right;
-        std::fill(&seen[size_t(s.y) * w + size_t(left)], &seen[size_t(s.y) * w + size_t(right)] + 1,
-                  uint8_t(1));
-        BrushSpan(s.y, left, int64_t(right) + 1, false);
+        while (left > 0 && !row[left - 1]) --left;
+        while (right + 1 < width_ && !row[right + 1]) ++right;
+        std::fill(row + left, row + right + 1, uint8_t(1));
+        if (solid)
+            std::fill(&At(left, s.y), &At(right, s.y) + 1, color);
+        else
+            BrushSpan(s.y, left, int64_t(right) + 1, false);
         for (int32_t ny : {s.y - 1, s.y + 1}) {
             if (ny < 0 || ny >= height_) continue;
+            const uint8_t* next = &closed[size_t(ny) * w];
             for (int32_t nx = left; nx <= right; ++nx) {
-                if (!fillable(nx, ny)) continue;
+                if (next[nx]) continue;
                 seeds.push_back(Point{nx, ny});
-                while (nx <= right && fillable(nx, ny)) ++nx;
+                while (nx <= right && !next[nx]) ++nx;
             }
         }
     }
