@@ -23,8 +23,9 @@ bool InEnum(int32_t value, int32_t count) {
 // The window showing one slot, with the snapshot it shows and the region cut
 // from it.
 struct Canvases::Form {
-    std::unique_ptr<IWindow> window;
+    // The window goes before its handler.
     std::unique_ptr<ClickHandler> handler;
+    std::unique_ptr<IWindow> window;
     std::shared_ptr<const Image> shown;
     Region region = Region::Empty();
     int32_t scriptId = kNoCanvasScript;
@@ -36,9 +37,8 @@ public:
 
     void OnMousePress(const MouseEvent& e) override {
         if (e.button == MouseButton::Left) pressed_ = true;
-        if (e.button == MouseButton::Right && owner_.OnPopupMenu) Report([&] {
-                owner_.OnPopupMenu(e.screen);
-            });
+        if (e.button == MouseButton::Right && owner_.OnPopupMenu)
+            Report([&] { owner_.OnPopupMenu(e.screen); });
     }
     void OnMouseRelease(const MouseEvent& e) override {
         if (e.button != MouseButton::Left || !pressed_) return;

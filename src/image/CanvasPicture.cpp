@@ -504,7 +504,8 @@ void CanvasPicture::DrawText(IPainter& painter, int32_t x, int32_t y, const std:
               int32_t(std::clamp<int64_t>(int64_t(height_) - y, 0, size.height))};
     if (clip.IsEmpty()) return;
     TextMask mask = painter.RenderText(font_, text, clip);
-    if (mask.ink.size() != size_t(std::max(mask.area.Width(), 0)) * size_t(std::max(mask.area.Height(), 0)))
+    if (mask.ink.size() !=
+        size_t(std::max(mask.area.Width(), 0)) * size_t(std::max(mask.area.Height(), 0)))
         return;
     uint32_t ink = WindowsColorFromArgb(font_.color);
     int32_t my0 = std::max(mask.area.top, clip.top), my1 = std::min(mask.area.bottom, clip.bottom);

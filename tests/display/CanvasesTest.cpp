@@ -142,8 +142,12 @@ TEST_F(CanvasesFixture, SizesBeyondTheCapsKeepTheOldSize) {
         int32_t wantW, wantH;
     };
     const SizeCase cases[] = {
-        {100000, 100000, 50, 50}, {INT32_MIN, INT32_MAX, 50, 50}, {8000, 8000, 50, 50},
-        {-5, 10, 0, 10},          {0, 0, 0, 0},                   {300, 2, 300, 2},
+        {100000, 100000, 50, 50},
+        {INT32_MIN, INT32_MAX, 50, 50},
+        {8000, 8000, 50, 50},
+        {-5, 10, 0, 10},
+        {0, 0, 0, 0},
+        {300, 2, 300, 2},
     };
     for (const SizeCase& c : cases) {
         canvases.NewCanvas(c.w, c.h);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kRed = 0x0000FF;    // Windows colours: 0x00BBGGRR
+constexpr uint32_t kRed = 0x0000FF;  // Windows colours: 0x00BBGGRR
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kGrey = 0x808080;
 
@@ -54,42 +54,58 @@ struct LineCase {
 
 TEST(CanvasLines, LeaveOutTheirEndPointAndRoundToTheNearestRow) {
     const LineCase cases[] = {
-        {"horizontal", {1, 1}, {6, 1},
+        {"horizontal",
+         {1, 1},
+         {6, 1},
          "........\n"
          ".#####..\n"
          "........\n"
          "........\n"},
-        {"backwards", {6, 1}, {1, 1},
+        {"backwards",
+         {6, 1},
+         {1, 1},
          "........\n"
          "..#####.\n"
          "........\n"
          "........\n"},
-        {"vertical", {2, 0}, {2, 3},
+        {"vertical",
+         {2, 0},
+         {2, 3},
          "..#.....\n"
          "..#.....\n"
          "..#.....\n"
          "........\n"},
-        {"shallow, halves towards the start", {0, 0}, {8, 2},
+        {"shallow, halves towards the start",
+         {0, 0},
+         {8, 2},
          "###.....\n"
          "...####.\n"
          ".......#\n"
          "........\n"},
-        {"shallow backwards", {8, 3}, {0, 1},
+        {"shallow backwards",
+         {8, 3},
+         {0, 1},
          "........\n"
          ".#......\n"
          "..####..\n"
          "......##\n"},
-        {"diagonal", {0, 0}, {4, 4},
+        {"diagonal",
+         {0, 0},
+         {4, 4},
          "#.......\n"
          ".#......\n"
          "..#.....\n"
          "...#....\n"},
-        {"steep", {1, 0}, {3, 4},
+        {"steep",
+         {1, 0},
+         {3, 4},
          ".#......\n"
          ".#......\n"
          "..#.....\n"
          "..#.....\n"},
-        {"a single point draws nothing", {3, 2}, {3, 2},
+        {"a single point draws nothing",
+         {3, 2},
+         {3, 2},
          "........\n"
          "........\n"
          "........\n"
@@ -123,6 +139,24 @@ TEST(CanvasLines, FarOutsideEndsDrawOnlyTheVisiblePartOnTheSamePath) {
     q.MoveTo(INT32_MIN, INT32_MIN);
     q.LineTo(INT32_MAX, INT32_MIN);
     EXPECT_EQ(Art(q, kNames), "......\n######\n......\n");
+}
+
+TEST(CanvasLines, FarOutsideWideStrokesAndShapesCoverOnlyThePicture) {
+    CanvasPicture p = Blank(6, 5);
+    UsePen(p, kBlack, PenStyle::Solid, 3);
+    p.MoveTo(INT32_MIN, 2);
+    p.LineTo(INT32_MAX, 2);
+    EXPECT_EQ(Art(p, kNames), "......\n######\n######\n######\n......\n");
+
+    // A shape around the whole picture, far beyond it on every side: only
+    // its inside shows, whatever the pen.
+    for (PenStyle style : {PenStyle::Solid, PenStyle::Dot, PenStyle::InsideFrame}) {
+        CanvasPicture q = Blank(6, 5);
+        UsePen(q, kBlack, style, 5);
+        q.SetBrush(CanvasBrush{kGrey, BrushStyle::Solid});
+        q.RoundRect(Rect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 8, 4);
+        EXPECT_EQ(Art(q, kNames), "oooooo\noooooo\noooooo\noooooo\noooooo\n") << int(style);
+    }
 }
 
 TEST(CanvasLines, DashedPensCountFromTheStartAndFillGapsOnlyWithASolidBrush) {
@@ -279,8 +313,8 @@ TEST(CanvasRectangles, RoundedCornersOutlinedWithThePenFilledWithTheBrush) {
 TEST(CanvasRectangles, WideOutlinesStraddleTheEdgeUnlessInsideFrame) {
     struct WideCase {
         PenStyle style;
-        Rect penBox;    // every pixel the shape covers
-        Rect fillBox;   // the brush part inside it
+        Rect penBox;   // every pixel the shape covers
+        Rect fillBox;  // the brush part inside it
     };
     const WideCase cases[] = {
         {PenStyle::Solid, {1, 1, 13, 11}, {4, 4, 10, 8}},
@@ -337,8 +371,8 @@ TEST(CanvasRectangles, DashedOutlineAlternatesAroundTheShape) {
 // --- flood fill
 
 // A plain 4-connected breadth-first fill, for comparison.
-std::vector<uint32_t> ReferenceFill(const CanvasPicture& p, int32_t sx, int32_t sy,
-                                    uint32_t border, uint32_t paint) {
+std::vector<uint32_t> ReferenceFill(const CanvasPicture& p, int32_t sx, int32_t sy, uint32_t border,
+                                    uint32_t paint) {
     std::vector<uint32_t> out = p.Pixels();
     if (p.Pixel(sx, sy) == border) return out;
     std::vector<uint8_t> seen(out.size(), 0);
@@ -377,7 +411,7 @@ TEST(CanvasFloodFill, FillsUpToTheBorderColourThroughEveryTurn) {
         for (int32_t x = 0; x < 10; ++x, ++i)
             p.SetPixel(x, y, maze[i] == '#' ? kBlack : maze[i] == 'r' ? kRed : kWhite);
     p.SetBrush(CanvasBrush{kGrey, BrushStyle::Solid});
-    p.FloodFill(4, 4, kBlack);  // starts on a wall: nothing
+    p.FloodFill(4, 4, kBlack);   // starts on a wall: nothing
     p.FloodFill(-1, 4, kWhite);  // outside: nothing
     p.FloodFill(4, 3, kBlack);
     EXPECT_EQ(Art(p, kNames),
@@ -433,8 +467,8 @@ TEST(CanvasSize, ResizeKeepsTheTopLeftAndRefusesSizesBeyondTheCaps) {
     struct Refused {
         int64_t w, h;
     };
-    for (Refused r : {Refused{100000, 100000}, Refused{kMaxCanvasSide + 1, 1},
-                      Refused{5000, 5000}, Refused{INT32_MAX, INT32_MAX}}) {
+    for (Refused r : {Refused{100000, 100000}, Refused{kMaxCanvasSide + 1, 1}, Refused{5000, 5000},
+                      Refused{INT32_MAX, INT32_MAX}}) {
         EXPECT_FALSE(p.Resize(r.w, r.h, kWhite)) << r.w << "x" << r.h;
         EXPECT_EQ(Art(p, names), "###gg\n##rgg\nggggg\n");
     }
@@ -470,9 +504,7 @@ TEST(CanvasText, InkFromThePlatformFontOnABoxOfTheSolidBrush) {
     for (int32_t y = 0; y < 14; ++y)
         for (int32_t x = 0; x < 30; ++x) {
             bool inBox = x >= 2 && x < 14 && y >= 1 && y < 11;
-            uint32_t want = !inBox                       ? kWhite
-                            : alone.Pixel(x - 2, y - 1)  ? kRed
-                                                         : kGrey;
+            uint32_t want = !inBox ? kWhite : alone.Pixel(x - 2, y - 1) ? kRed : kGrey;
             ASSERT_EQ(p.Pixel(x, y), want) << x << "," << y;
         }
 
