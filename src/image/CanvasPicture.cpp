@@ -455,9 +455,24 @@ void CanvasPicture::FloodFill(int32_t x, int32_t y, uint32_t border) {
     for (size_t i = 0; i < pixels_.size(); ++i) closed[i] = pixels_[i] == border;
     const bool solid = brush_.style == BrushStyle::Solid;
     const uint32_t color = brush_.color & kRgbMask;
-    std::vector<Point> seeds{{x, y}};
+    // A seed remembers the run it was found from (row y - dir, columns
+    // [fromLeft, fromRight]): that part of the way back is filled already.
+    struct Seed {
+        int32_t x, y, dir, fromLeft, fromRight;
+    };
+    std::vector<Seed> seeds{{x, y, 0, 0, -1}};
+    auto scan = [&](int32_t ny, int32_t dir, int32_t from, int32_t to, int32_t left,
+                    int32_t right) {
+        if (ny < 0 || ny >= height_ || to < from) return;
+        const uint8_t* next = &closed[size_t(ny) * w];
+        for (int32_t nx = from; nx <= to; ++nx) {
+            if (next[nx]) continue;
+            seeds.push_back(Seed{nx, ny, dir, left, right});
+            while (nx <= to && !next[nx]) ++nx;
+        }
+    };
     while (!seeds.empty()) {
-        Point s = seeds.back();
+        Seed s = seeds.back();
         seeds.pop_back();
         uint8_t* row = &closed[size_t(s.y) * w];
         if (row[s.x]) continue;
@@ -469,15 +484,15 @@ void CanvasPicture::FloodFill(int32_t x, int32_t y, uint32_t border) {
             std::fill(&At(left, s.y), &At(right, s.y) + 1, color);
         else
             BrushSpan(s.y, left, int64_t(right) + 1, false);
-        for (int32_t ny : {s.y - 1, s.y + 1}) {
-            if (ny < 0 || ny >= height_) continue;
-            const uint8_t* next = &closed[size_t(ny) * w];
-            for (int32_t nx = left; nx <= right; ++nx) {
-                if (next[nx]) continue;
-                seeds.push_back(Point{nx, ny});
-                while (nx <= right && !next[nx]) ++nx;
-            }
+        if (s.dir == 0) {
+            scan(s.y - 1, -1, left, right, left, right);
+            scan(s.y + 1, 1, left, right, left, right);
+            continue;
         }
+        scan(s.y + s.dir, s.dir, left, right, left, right);
+        // Back towards the run this one came from: only beyond its ends.
+        scan(s.y - s.dir, -s.dir, left, std::min(right, s.fromLeft - 1), left, right);
+        scan(s.y - s.dir, -s.dir, std::max(left, s.fromRight + 1), right, left, right);
     }
 }
 
