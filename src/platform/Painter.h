@@ -69,6 +69,20 @@ struct TextSize {
     int32_t height = 0;
 };
 
+// The pixels one line of text inks, for pictures kept in a format of their
+// own (script canvases): `area` is the part of the text that was rendered, in
+// pixels relative to the text's top-left corner, and `ink` holds one byte per
+// pixel of it, row-major, non-zero where the font sets the pixel.
+struct TextMask {
+    Rect area;
+    std::vector<uint8_t> ink;
+
+    bool Inked(int32_t x, int32_t y) const {
+        if (!area.Contains(Point{x, y})) return false;
+        return ink[size_t(y - area.top) * size_t(area.Width()) + size_t(x - area.left)] != 0;
+    }
+};
+
 enum class FloodMode : uint8_t {
     Border,   // fill outwards until pixels of the given colour
     Surface,  // fill the connected area that has the given colour
@@ -117,6 +131,30 @@ public:
     virtual std::unique_ptr<ICanvas> Open(Image& target) = 0;
     // The size text takes in font, as a canvas with that font would measure it.
     virtual TextSize MeasureText(const Font& font, const std::string& text) = 0;
+    // Renders text in font (colour and brush play no part) with its top-left
+    // at (0, 0), only the pixels inside `clip`, so the mask never outgrows
+    // what the caller can show. Backends draw it with their own canvas text.
+    virtual TextMask RenderText(const Font& font, const std::string& text, const Rect& clip) {
+        TextMask mask;
+        if (clip.IsEmpty()) return mask;
+        Image scratch(clip.Width(), clip.Height(), 0);
+        if (scratch.IsEmpty()) return mask;
+        {
+            std::unique_ptr<ICanvas> canvas = Open(scratch);
+            Font ink = font;
+            ink.color = kOpaqueBlack;
+            canvas->SetFont(ink);
+            canvas->SetBrush(Brush{kOpaqueWhite, BrushStyle::Clear});
+            canvas->DrawText(-clip.left, -clip.top, text);
+        }
+        mask.area = clip;
+        mask.ink.resize(scratch.Pixels().size());
+        for (size_t i = 0; i < mask.ink.size(); ++i)
+            mask.ink[i] = (scratch.Pixels()[i] >> 24) >= kTextInkAlpha ? 1 : 0;
+        return mask;
+    }
+    // Pixels at least this opaque after drawing text count as ink.
+    static constexpr uint32_t kTextInkAlpha = 0x80;
 };
 
 }  // namespace vz
