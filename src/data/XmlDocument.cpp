@@ -1,0 +1,299 @@
+#include "data/XmlDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+constexpr std::string_view kCdataStart = "<![CDATA[";
+constexpr std::string_view kCdataEnd = "]]>";
+constexpr std::string_view kLineBreak = "\r\n";
+// Up to this many attributes a linear search for a repeated name is cheaper
+// than an index; a tag with thousands of attributes must not be quadratic.
+constexpr size_t kLinearAttributeLookup = 8;
+// Serialised text is handed out in pieces of about this size.
+constexpr size_t kWriteChunk = size_t{1} << 16;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view s) {
+    size_t begin = 0, end = s.size();
+    while (begin < end && IsBlank(s[begin])) ++begin;
+    while (end > begin && IsBlank(s[end - 1])) --end;
+    return s.substr(begin, end - begin);
+}
+
+struct ParseError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Every branch of the element grammar ends by parsing the next element with
+// some parent, so one loop over "the parent of the next element" walks the
+// whole document with no recursion.
+class XmlParser {
+public:
+    XmlParser(TXmlDocument& doc, std::string_view source) : doc_(doc), src_(source) {}
+
+    size_t Cursor() const { return cursor_; }
+
+    void Parse(size_t start) {
+        cursor_ = start;
+        ParseElements();
+    }
+
+private:
+    [[noreturn]] static void Fail(const std::string& message) { throw ParseError(message); }
+
+    void ParseElements() {
+        TXmlNode* parent = nullptr;
+        for (;;) {
+            size_t n = src_.find('<', cursor_);
+            if (n == std::string_view::npos) Fail("Missing <");
+            size_t a = src_.find('>', n);
+            if (a == std::string_view::npos) Fail("Missing >");
+            std::string_view tag = src_.substr(n + 1, a - n - 1);
+            cursor_ = a + 1;
+            if (!tag.empty() && tag.front() == '/') {
+                if (parent == nullptr) Fail("Closing tag where no element is open");
+                if (parent->Parent() == nullptr) return;
+                parent = parent->Parent();
+                continue;
+            }
+            bool empty = !tag.empty() && tag.back() == '/';
+            if (empty) tag = Trim(tag.substr(0, tag.size() - 1));
+            size_t space = tag.find(' ');
+            std::string_view name = tag.substr(0, space);
+            std::string_view attributes =
+                space == std::string_view::npos ? std::string_view() : Trim(tag.substr(space + 1));
+
+            TXmlNode* node = parent ? parent->AddChild(std::string(name)) : &doc_;
+            if (!parent) doc_.SetName(std::string(name));
+            if (!attributes.empty()) ParseAttributes(*node, attributes);
+            if (!empty) {
+                ParseText(*node);
+                parent = node;
+            } else if (!parent) {
+                return;
+            }
+        }
+    }
+
+    void ParseText(TXmlNode& node) {
+        size_t from = src_.find('<', cursor_);
+        if (from == std::string_view::npos) Fail("Expected < when parsing text");
+        if (src_.compare(from, kCdataStart.size(), kCdataStart) == 0) {
+            size_t contentStart = from + kCdataStart.size();
+            size_t end = src_.find(kCdataEnd, contentStart);
+            if (end == std::string_view::npos) Fail("Expected ]]> when parsing CDATA section");
+            node.SetText(std::string(Trim(src_.substr(contentStart, end - contentStart))));
+            cursor_ = end + kCdataEnd.size();
+        } else {
+            node.SetText(std::string(Trim(src_.substr(cursor_, from - cursor_))));
+            cursor_ = from;
+        }
+    }
+
+    // s is a slice of the source, so the names kept in the index stay valid
+    // while the node's attribute list grows.
+    void ParseAttributes(TXmlNode& node, std::string_view s) {
+        std::unordered_map<std::string_view, size_t> index;
+        std::vector<std::string_view> names;
+        size_t pos = 0;
+        while (pos < s.size()) {
+            size_t e = s.find('=', pos);
+            if (e == std::string_view::npos) Fail("missing = when parsing attributes");
+            char quote = e + 1 < s.size() ? s[e + 1] : '\0';
+            if (quote != '"' && quote != '\'')
+                Fail("missing value delimiter when parsing attributes");
+            size_t close = s.find(quote, e + 2);
+            if (close == std::string_view::npos)
+                Fail(std::string("Expected closing ") + quote + " when parsing attributes");
+            std::string_view name = Trim(s.substr(pos, e - pos));
+            std::string value(s.substr(e + 2, close - e - 2));
+            Store(node, names, index, name, std::move(value));
+            pos = close + 1;
+        }
+    }
+
+    // The first attribute of a name keeps its place; a repeated one only
+    // replaces its value.
+    static void Store(TXmlNode& node, std::vector<std::string_view>& names,
+                      std::unordered_map<std::string_view, size_t>& index, std::string_view name,
+                      std::string value) {
+        size_t found = names.size();
+        if (names.size() <= kLinearAttributeLookup) {
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (names[i] == name) {
+                    found = i;
+                    break;
+                }
+            }
+        } else {
+            if (index.empty())
+                for (size_t i = 0; i < names.size(); ++i) index.emplace(names[i], i);
+            auto it = index.find(name);
+            if (it != index.end()) found = it->second;
+        }
+        if (found < names.size()) {
+            node.SetAttributeValue(found, std::move(value));
+            return;
+        }
+        if (!index.empty()) index.emplace(name, names.size());
+        names.push_back(name);
+        node.AppendAttribute(std::string(name), std::move(value));
+    }
+
+    TXmlDocument& doc_;
+    std::string_view src_;
+    size_t cursor_ = 0;  // 0-based; reported 1-based
+};
+
+class XmlWriter {
+public:
+    explicit XmlWriter(const std::function<void(std::string_view)>* sink) : sink_(sink) {}
+
+    void Write(const TXmlNode& root) {
+        struct Frame {
+            const TXmlNode* node;
+            size_t next;
+        };
+        std::vector<Frame> stack;
+        if (Open(root, 0)) stack.push_back({&root, 0});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.node->ChildCount()) {
+                const TXmlNode& child = *top.node->Child(top.next++);
+                out_ += kLineBreak;
+                if (Open(child, stack.size())) stack.push_back({&child, 0});
+            } else {
+                // A text-only element closes on its own line's end.
+                if (top.node->ChildCount() > 0) {
+                    out_ += kLineBreak;
+                    Indent(stack.size() - 1);
+                }
+                out_ += "</";
+                out_ += top.node->Name();
+                out_ += '>';
+                stack.pop_back();
+            }
+            FlushIfFull();
+        }
+        Flush();
+    }
+
+    std::string Take() { return std::move(out_); }
+
+private:
+    // Writes the start (or empty) tag; true when the element stays open.
+    bool Open(const TXmlNode& node, size_t level) {
+        Indent(level);
+        out_ += '<';
+        out_ += node.Name();
+        for (const TXmlAttribute& a : node.Attributes()) {
+            out_ += ' ';
+            out_ += a.name;
+            out_ += "=\"";
+            out_ += a.value;
+            out_ += '"';
+        }
+        if (node.ChildCount() == 0 && node.Text().empty()) {
+            out_ += "/>";
+            return false;
+        }
+        out_ += '>';
+        out_ += node.Text();
+        return true;
+    }
+
+    void Indent(size_t level) { out_.append(2 * std::min(level, kMaxXmlIndentLevel), ' '); }
+
+    void FlushIfFull() {
+        if (sink_ && out_.size() >= kWriteChunk) Flush();
+    }
+    void Flush() {
+        if (!sink_) return;
+        (*sink_)(out_);
+        out_.clear();
+    }
+
+    const std::function<void(std::string_view)>* sink_;
+    std::string out_;
+};
+
+}  // namespace
+
+std::string TXmlDocument::ParseXml(std::string_view source) {
+    Clear();
+    // A declaration is skipped unread; without its end nothing is parsed.
+    size_t start = 0;
+    size_t n = source.find('<');
+    if (n != std::string_view::npos && n + 1 < source.size() && source[n + 1] == '?') {
+        size_t m = source.find("?>", n);
+        if (m == std::string_view::npos) return "Missing ?> in xml declaration.";
+        start = m + 2;
+    }
+    XmlParser parser(*this, source);
+    try {
+        parser.Parse(start);
+        return {};
+    } catch (const ParseError& e) {
+        size_t cursor = parser.Cursor() + 1;
+        size_t start = cursor > kXmlErrorLead ? cursor - kXmlErrorLead - 1 : 0;
+        std::string text = e.what();
+        text += " near ";
+        if (start < source.size()) text += source.substr(start, kXmlErrorWindow);
+        text += kLineBreak;
+        text += "Error position=" + std::to_string(cursor);
+        text += kLineBreak;
+        text += XmlText();
+        return text;
+    }
+}
+
+std::string TXmlDocument::LoadXmlFromFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0) throw std::runtime_error("Cannot read file \"" + path + "\"");
+    std::string source(static_cast<size_t>(size), '\0');
+    if (!in.read(source.data(), size)) throw std::runtime_error("Cannot read file \"" + path + "\"");
+    return ParseXml(source);
+}
+
+std::string TXmlDocument::XmlText() const {
+    XmlWriter writer(nullptr);
+    writer.Write(*this);
+    return writer.Take();
+}
+
+void TXmlDocument::WriteXml(const std::function<void(std::string_view)>& sink) const {
+    XmlWriter writer(&sink);
+    writer.Write(*this);
+}
+
+void TXmlDocument::SaveXmlToFile(const std::string& path) const {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw std::runtime_error("Cannot create file \"" + path + "\"");
+    bool ok = true;
+    WriteXml([&](std::string_view piece) {
+        if (ok && !piece.empty() && std::fwrite(piece.data(), 1, piece.size(), file) != piece.size())
+            ok = false;
+    });
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) throw std::runtime_error("Cannot write file \"" + path + "\"");
+}
+
+}  // namespace vz
