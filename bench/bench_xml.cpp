@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -22,32 +23,35 @@ constexpr size_t kDocumentBytes = size_t{20} << 20;
 constexpr size_t kItemsPerGroup = 40;
 constexpr size_t kDeepLevels = 1'000'000;
 
-// Every allocation of the program is counted so a benchmark can read the
-// peak of live bytes while it parses.
-std::atomic<size_t> liveBytes{0};
-std::atomic<size_t> peakBytes{0};
-
-void Counted(void* p) {
-    if (!p) return;
-    size_t now = liveBytes.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-    size_t peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-}
+// While a peak is measured every allocation is counted (as the allocator
+// hands it out); otherwise counting stays off so throughput is not skewed.
+bool counting = false;
+int64_t liveBytes = 0;
+int64_t peakBytes = 0;
 
 void* CountedAlloc(size_t n) {
     void* p = std::malloc(n == 0 ? 1 : n);
-    Counted(p);
+    if (counting && p) {
+        liveBytes += static_cast<int64_t>(malloc_usable_size(p));
+        peakBytes = std::max(peakBytes, liveBytes);
+    }
     return p;
 }
 
 void CountedFree(void* p) {
-    if (!p) return;
-    liveBytes.fetch_sub(malloc_usable_size(p));
+    if (counting && p) liveBytes -= static_cast<int64_t>(malloc_usable_size(p));
     std::free(p);
 }
 
-void ResetPeak() { peakBytes.store(liveBytes.load()); }
+// Peak bytes above the start, per byte of the document, for one run of f.
+template <typename F>
+double PeakPerByte(size_t documentBytes, F&& f) {
+    liveBytes = peakBytes = 0;
+    counting = true;
+    f();
+    counting = false;
+    return static_cast<double>(peakBytes) / static_cast<double>(documentBytes);
+}
 
 // Many small elements with attributes and text, in groups, indented as a
 // hand-written file would be.
@@ -109,15 +113,12 @@ void BM_ParseXmlPeakMemory(benchmark::State& state) {
     const std::string& doc = Document();
     double perByte = 0;
     for (auto _ : state) {
-        ResetPeak();
-        size_t before = liveBytes.load();
-        {
+        perByte = PeakPerByte(doc.size(), [&] {
             std::string source = doc;
             vz::TXmlDocument tree;
             tree.ParseXml(source);
             benchmark::DoNotOptimize(tree.ChildCount());
-        }
-        perByte = static_cast<double>(peakBytes.load() - before) / static_cast<double>(doc.size());
+        });
     }
     state.counters["peak_bytes_per_file_byte"] = perByte;
 }
@@ -174,15 +175,12 @@ void BM_ParsePugixmlPeakMemory(benchmark::State& state) {
     pugi::set_memory_management_functions(CountedAlloc, CountedFree);
     double perByte = 0;
     for (auto _ : state) {
-        ResetPeak();
-        size_t before = liveBytes.load();
-        {
+        perByte = PeakPerByte(doc.size(), [&] {
             std::string source = doc;
             pugi::xml_document tree;
             tree.load_buffer(source.data(), source.size());
             benchmark::DoNotOptimize(tree.first_child());
-        }
-        perByte = static_cast<double>(peakBytes.load() - before) / static_cast<double>(doc.size());
+        });
     }
     state.counters["peak_bytes_per_file_byte"] = perByte;
 }

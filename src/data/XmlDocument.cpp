@@ -101,11 +101,12 @@ private:
         }
     }
 
-    // s is a slice of the source, so the names kept in the index stay valid
-    // while the node's attribute list grows.
+    // The list is reserved up front and never moves while it fills, so the
+    // index may point at the names it holds.
     void ParseAttributes(TXmlNode& node, std::string_view s) {
+        // Every attribute has an "=", so their count bounds the list.
+        node.ReserveAttributes(static_cast<size_t>(std::count(s.begin(), s.end(), '=')));
         std::unordered_map<std::string_view, size_t> index;
-        std::vector<std::string_view> names;
         size_t pos = 0;
         while (pos < s.size()) {
             size_t e = s.find('=', pos);
@@ -117,38 +118,37 @@ private:
             if (close == std::string_view::npos)
                 Fail(std::string("Expected closing ") + quote + " when parsing attributes");
             std::string_view name = Trim(s.substr(pos, e - pos));
-            std::string value(s.substr(e + 2, close - e - 2));
-            Store(node, names, index, name, std::move(value));
+            Store(node, index, name, s.substr(e + 2, close - e - 2));
             pos = close + 1;
         }
     }
 
     // The first attribute of a name keeps its place; a repeated one only
     // replaces its value.
-    static void Store(TXmlNode& node, std::vector<std::string_view>& names,
-                      std::unordered_map<std::string_view, size_t>& index, std::string_view name,
-                      std::string value) {
-        size_t found = names.size();
-        if (names.size() <= kLinearAttributeLookup) {
-            for (size_t i = 0; i < names.size(); ++i) {
-                if (names[i] == name) {
+    static void Store(TXmlNode& node, std::unordered_map<std::string_view, size_t>& index,
+                      std::string_view name, std::string_view value) {
+        const auto& attributes = node.Attributes();
+        size_t count = attributes.size();
+        size_t found = count;
+        if (count <= kLinearAttributeLookup) {
+            for (size_t i = 0; i < count; ++i) {
+                if (attributes[i].name == name) {
                     found = i;
                     break;
                 }
             }
         } else {
             if (index.empty())
-                for (size_t i = 0; i < names.size(); ++i) index.emplace(names[i], i);
+                for (size_t i = 0; i < count; ++i) index.emplace(attributes[i].name, i);
             auto it = index.find(name);
             if (it != index.end()) found = it->second;
         }
-        if (found < names.size()) {
-            node.SetAttributeValue(found, std::move(value));
+        if (found < count) {
+            node.SetAttributeValue(found, std::string(value));
             return;
         }
-        if (!index.empty()) index.emplace(name, names.size());
-        names.push_back(name);
-        node.AppendAttribute(std::string(name), std::move(value));
+        node.AppendAttribute(std::string(name), std::string(value));
+        if (!index.empty()) index.emplace(name, count);
     }
 
     TXmlDocument& doc_;
