@@ -19,10 +19,17 @@ const std::string& Page() {
             std::string n = std::to_string(i);
             s += "<p class=\"text\">Paragraph " + n +
                  " with some ordinary words, <b>bold</b> and <i>italic</i> text.</p>\n"
-                 "<a href=\"http://example.org/pages/page" + n + ".htm\">page " + n + "</a> "
-                 "<a href=\"files/archive" + n + ".zip\">archive</a> "
-                 "<img src=\"images/pic" + n + ".gif\" width=\"32\" height=\"32\">\n"
-                 "<!-- note " + n + " -->\n";
+                 "<a href=\"http://example.org/pages/page" +
+                 n + ".htm\">page " + n +
+                 "</a> "
+                 "<a href=\"files/archive" +
+                 n +
+                 ".zip\">archive</a> "
+                 "<img src=\"images/pic" +
+                 n +
+                 ".gif\" width=\"32\" height=\"32\">\n"
+                 "<!-- note " +
+                 n + " -->\n";
         }
         s += "</body></html>\n";
         return s;
@@ -40,7 +47,9 @@ void Scan(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_HtmlScanPage(benchmark::State& state) { Scan(state, Page()); }
+void BM_HtmlScanPage(benchmark::State& state) {
+    Scan(state, Page());
+}
 BENCHMARK(BM_HtmlScanPage)->Unit(benchmark::kMillisecond);
 
 void BM_HtmlScanOneLine(benchmark::State& state) {

@@ -39,7 +39,9 @@ bool OneOf(std::string_view ext, const std::array<std::string_view, N>& list) {
     return false;
 }
 
-std::string Upper(std::string_view s) { return UpperText(std::string(s)); }
+std::string Upper(std::string_view s) {
+    return UpperText(std::string(s));
+}
 
 }  // namespace
 
@@ -238,8 +240,8 @@ void THTMLParser::AddLink(const std::string& value, const std::string& upperValu
     if (group) (remote ? group->Remote : group->Local).push_back(value);
 
     if (Contains(upperValue, kMailScheme)) {
-        parsed_.EMails.push_back(value.size() > kMailScheme.size() ? value.substr(kMailScheme.size())
-                                                                   : std::string());
+        parsed_.EMails.push_back(
+            value.size() > kMailScheme.size() ? value.substr(kMailScheme.size()) : std::string());
     } else if (Contains(upperValue, kFtpMark)) {
         parsed_.FTPlinks.push_back(value);
     } else if (remote) {

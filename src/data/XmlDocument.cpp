@@ -22,7 +22,9 @@ constexpr size_t kLinearAttributeLookup = 8;
 // Serialised text is handed out in pieces of about this size.
 constexpr size_t kWriteChunk = size_t{1} << 16;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string_view Trim(std::string_view s) {
     size_t begin = 0, end = s.size();
@@ -269,7 +271,8 @@ std::string TXmlDocument::LoadXmlFromFile(const std::string& path) {
     in.seekg(0, std::ios::beg);
     if (size < 0) throw std::runtime_error("Cannot read file \"" + path + "\"");
     std::string source(static_cast<size_t>(size), '\0');
-    if (!in.read(source.data(), size)) throw std::runtime_error("Cannot read file \"" + path + "\"");
+    if (!in.read(source.data(), size))
+        throw std::runtime_error("Cannot read file \"" + path + "\"");
     return ParseXml(source);
 }
 
@@ -289,7 +292,8 @@ void TXmlDocument::SaveXmlToFile(const std::string& path) const {
     if (!file) throw std::runtime_error("Cannot create file \"" + path + "\"");
     bool ok = true;
     WriteXml([&](std::string_view piece) {
-        if (ok && !piece.empty() && std::fwrite(piece.data(), 1, piece.size(), file) != piece.size())
+        if (ok && !piece.empty() &&
+            std::fwrite(piece.data(), 1, piece.size(), file) != piece.size())
             ok = false;
     });
     if (std::fclose(file) != 0) ok = false;

@@ -15,7 +15,9 @@ void TXmlNode::DestroySubtrees(TXmlNodeList& nodes) {
     }
 }
 
-TXmlNode::~TXmlNode() { DestroySubtrees(children_); }
+TXmlNode::~TXmlNode() {
+    DestroySubtrees(children_);
+}
 
 void TXmlNode::ClearNode() {
     DestroySubtrees(children_);

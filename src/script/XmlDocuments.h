@@ -23,10 +23,10 @@ namespace vz {
 using XmlFetch = std::function<std::optional<std::string>(const std::string& address)>;
 
 struct XmlDocumentServices {
-    const ScriptTexts* texts = nullptr;         // file look-up and folder macros
-    IFolders* folders = nullptr;                // the documents folder for saving
-    TTemporaryFile* temporaryFiles = nullptr;   // none: a download is parsed from memory
-    XmlFetch fetch;                             // none: every fetch fails
+    const ScriptTexts* texts = nullptr;        // file look-up and folder macros
+    IFolders* folders = nullptr;               // the documents folder for saving
+    TTemporaryFile* temporaryFiles = nullptr;  // none: a download is parsed from memory
+    XmlFetch fetch;                            // none: every fetch fails
 };
 
 // The last-error value a load of a missing file sets.
@@ -77,8 +77,8 @@ public:
     std::optional<std::string> GetAttribute(const std::string& name,
                                             const std::string& attributeName,
                                             int32_t occurrence) const;
-    void SetAttribute(const std::string& name, const std::string& attributeName,
-                      int32_t occurrence, const std::string& value);
+    void SetAttribute(const std::string& name, const std::string& attributeName, int32_t occurrence,
+                      const std::string& value);
     // The occurrence counts nodes; a missing attribute is appended.
     void SetOrAddAttribute(const std::string& name, const std::string& attributeName,
                            int32_t occurrence, const std::string& value);

@@ -97,8 +97,8 @@ TEST(HtmlScanner, LinksAreSortedByKindAndExtension) {
     EXPECT_EQ(p.Media.Local, (Texts{"song.MP3"}));
     EXPECT_EQ(p.Java.Local, (Texts{"lib.js"}));
     EXPECT_EQ(p.ASP.Local, (Texts{"p.asp"}));
-    EXPECT_EQ(p.Locallinks, (Texts{"pics/Cat.GiF", "app.php3?x=1.5", "run.cgi", "x.cab",
-                                   "song.MP3", "lib.js", "p.asp", ""}));
+    EXPECT_EQ(p.Locallinks, (Texts{"pics/Cat.GiF", "app.php3?x=1.5", "run.cgi", "x.cab", "song.MP3",
+                                   "lib.js", "p.asp", ""}));
     EXPECT_EQ(p.Hyperlinks.size(), 13u);
     EXPECT_EQ(p.Hyperlinks.front(), "MailTo:bob@example.org");
 }

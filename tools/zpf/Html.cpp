@@ -70,8 +70,7 @@ int RunHtml(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const Register kHtml({"html",
-                      "html FILE     what the HTML scanner finds in a page, as JSON",
+const Register kHtml({"html", "html FILE     what the HTML scanner finds in a page, as JSON",
                       RunHtml});
 
 }  // namespace

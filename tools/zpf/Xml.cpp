@@ -42,10 +42,11 @@ int RunXml(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-const Register kXml({"xml",
-                     "xml FILE      an XML file loaded as scripts load it, printed as a save writes "
-                     "it (parse errors on stderr, exit 1)",
-                     RunXml});
+const Register kXml(
+    {"xml",
+     "xml FILE      an XML file loaded as scripts load it, printed as a save writes "
+     "it (parse errors on stderr, exit 1)",
+     RunXml});
 
 }  // namespace
 
