@@ -5,12 +5,17 @@
 namespace vz {
 
 void TXmlNode::DestroySubtrees(TXmlNodeList& nodes) {
-    TXmlNodeList pending = std::move(nodes);
+    if (nodes.empty()) return;
+    // Leaves go at once; only nodes with children wait on the work list.
+    TXmlNodeList pending;
+    for (auto& node : nodes)
+        if (node && !node->children_.empty()) pending.push_back(std::move(node));
     nodes.clear();
     while (!pending.empty()) {
         std::unique_ptr<TXmlNode> node = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : node->children_) pending.push_back(std::move(child));
+        for (auto& child : node->children_)
+            if (!child->children_.empty()) pending.push_back(std::move(child));
         node->children_.clear();
     }
 }
