@@ -248,10 +248,10 @@ std::string TXmlDocument::ParseXml(std::string_view source) {
         return {};
     } catch (const ParseError& e) {
         size_t cursor = parser.Cursor() + 1;
-        size_t start = cursor > kXmlErrorLead ? cursor - kXmlErrorLead - 1 : 0;
+        size_t quoteStart = cursor > kXmlErrorLead ? cursor - kXmlErrorLead - 1 : 0;
         std::string text = e.what();
         text += " near ";
-        if (start < source.size()) text += source.substr(start, kXmlErrorWindow);
+        if (quoteStart < source.size()) text += source.substr(quoteStart, kXmlErrorWindow);
         text += kLineBreak;
         text += "Error position=" + std::to_string(cursor);
         text += kLineBreak;
