@@ -7,12 +7,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/XmlDocument.h"
 
 namespace {
 
-bool PlainName(const std::string& name) {
+bool PlainName(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
         bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -30,10 +31,10 @@ bool Plain(const vz::TXmlNode& root) {
         const vz::TXmlNode* node = pending.back();
         pending.pop_back();
         if (!PlainName(node->Name())) return false;
-        if (node->Text().find('<') != std::string::npos) return false;
+        if (node->Text().find('<') != std::string_view::npos) return false;
         for (const vz::TXmlAttribute& a : node->Attributes())
-            if (!PlainName(a.name) || a.value.find('"') != std::string::npos) return false;
-        for (const auto& child : node->Children()) pending.push_back(child.get());
+            if (!PlainName(a.Name()) || a.Value().find('"') != std::string_view::npos) return false;
+        for (const vz::TXmlNode* child : node->Children()) pending.push_back(child);
     }
     return true;
 }

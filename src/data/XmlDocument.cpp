@@ -1,9 +1,11 @@
 #include "data/XmlDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -37,9 +39,13 @@ struct ParseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+}  // namespace
+
 // Every branch of the element grammar ends by parsing the next element with
 // some parent, so one loop over "the parent of the next element" walks the
-// whole document with no recursion.
+// whole document with no recursion. A node's children are gathered on a
+// stack shared by all open elements and moved into the store as one exact
+// list when the element closes (or the parse stops).
 class XmlParser {
 public:
     XmlParser(TXmlDocument& doc, std::string_view source) : doc_(doc), src_(source) {}
@@ -48,10 +54,25 @@ public:
 
     void Parse(size_t start) {
         cursor_ = start;
-        ParseElements();
+        try {
+            ParseElements();
+        } catch (const ParseError&) {
+            CloseAll();
+            throw;
+        }
+        CloseAll();
     }
 
 private:
+    struct OpenElement {
+        TXmlNode* node;
+        size_t firstChild;  // index into pending_
+    };
+    struct NameSlot {
+        std::string_view name;
+        XmlBytes stored = nullptr;
+    };
+
     [[noreturn]] static void Fail(const std::string& message) { throw ParseError(message); }
 
     void ParseElements() {
@@ -65,6 +86,7 @@ private:
             cursor_ = a + 1;
             if (!tag.empty() && tag.front() == '/') {
                 if (parent == nullptr) Fail("Closing tag where no element is open");
+                CloseInnermost();
                 if (parent->Parent() == nullptr) return;
                 parent = parent->Parent();
                 continue;
@@ -76,11 +98,18 @@ private:
             std::string_view attributes =
                 space == std::string_view::npos ? std::string_view() : Trim(tag.substr(space + 1));
 
-            TXmlNode* node = parent ? parent->AddChild(std::string(name)) : &doc_;
-            if (!parent) doc_.SetName(std::string(name));
+            TXmlNode* node = &doc_;
+            if (parent) {
+                if (pending_.size() - open_.back().firstChild == kMaxListCount)
+                    Fail("Too many child elements");
+                node = doc_.NewNode(parent);
+                pending_.push_back(node);
+            }
+            node->name_ = StoreName(name);
             if (!attributes.empty()) ParseAttributes(*node, attributes);
             if (!empty) {
                 ParseText(*node);
+                open_.push_back({node, pending_.size()});
                 parent = node;
             } else if (!parent) {
                 return;
@@ -95,68 +124,134 @@ private:
             size_t contentStart = from + kCdataStart.size();
             size_t end = src_.find(kCdataEnd, contentStart);
             if (end == std::string_view::npos) Fail("Expected ]]> when parsing CDATA section");
-            node.SetText(std::string(Trim(src_.substr(contentStart, end - contentStart))));
+            node.text_ = doc_.store_.Copy(Trim(src_.substr(contentStart, end - contentStart)));
             cursor_ = end + kCdataEnd.size();
         } else {
-            node.SetText(std::string(Trim(src_.substr(cursor_, from - cursor_))));
+            node.text_ = doc_.store_.Copy(Trim(src_.substr(cursor_, from - cursor_)));
             cursor_ = from;
         }
     }
 
-    // The list is reserved up front and never moves while it fills, so the
-    // index may point at the names it holds.
+    // The attributes gather in a list the parser reuses and go to the store
+    // as one exact list, also when the tag turns out broken.
     void ParseAttributes(TXmlNode& node, std::string_view s) {
-        // Every attribute has an "=", so their count bounds the list.
-        node.ReserveAttributes(static_cast<size_t>(std::count(s.begin(), s.end(), '=')));
-        std::unordered_map<std::string_view, size_t> index;
-        size_t pos = 0;
-        while (pos < s.size()) {
-            size_t e = s.find('=', pos);
-            if (e == std::string_view::npos) Fail("missing = when parsing attributes");
-            char quote = e + 1 < s.size() ? s[e + 1] : '\0';
-            if (quote != '"' && quote != '\'')
-                Fail("missing value delimiter when parsing attributes");
-            size_t close = s.find(quote, e + 2);
-            if (close == std::string_view::npos)
-                Fail(std::string("Expected closing ") + quote + " when parsing attributes");
-            std::string_view name = Trim(s.substr(pos, e - pos));
-            Store(node, index, name, s.substr(e + 2, close - e - 2));
-            pos = close + 1;
+        attributes_.clear();
+        index_.clear();
+        try {
+            size_t pos = 0;
+            while (pos < s.size()) {
+                size_t e = s.find('=', pos);
+                if (e == std::string_view::npos) Fail("missing = when parsing attributes");
+                char quote = e + 1 < s.size() ? s[e + 1] : '\0';
+                if (quote != '"' && quote != '\'')
+                    Fail("missing value delimiter when parsing attributes");
+                size_t close = s.find(quote, e + 2);
+                if (close == std::string_view::npos)
+                    Fail(std::string("Expected closing ") + quote + " when parsing attributes");
+                Store(Trim(s.substr(pos, e - pos)), s.substr(e + 2, close - e - 2));
+                pos = close + 1;
+            }
+        } catch (const ParseError&) {
+            CommitAttributes(node);
+            throw;
         }
+        CommitAttributes(node);
     }
 
     // The first attribute of a name keeps its place; a repeated one only
     // replaces its value.
-    static void Store(TXmlNode& node, std::unordered_map<std::string_view, size_t>& index,
-                      std::string_view name, std::string_view value) {
-        const auto& attributes = node.Attributes();
-        size_t count = attributes.size();
+    void Store(std::string_view name, std::string_view value) {
+        size_t count = attributes_.size();
         size_t found = count;
         if (count <= kLinearAttributeLookup) {
             for (size_t i = 0; i < count; ++i) {
-                if (attributes[i].name == name) {
+                if (attributeNames_[i] == name) {
                     found = i;
                     break;
                 }
             }
         } else {
-            if (index.empty())
-                for (size_t i = 0; i < count; ++i) index.emplace(attributes[i].name, i);
-            auto it = index.find(name);
-            if (it != index.end()) found = it->second;
+            if (index_.empty())
+                for (size_t i = 0; i < count; ++i) index_.emplace(attributeNames_[i], i);
+            auto it = index_.find(name);
+            if (it != index_.end()) found = it->second;
         }
         if (found < count) {
-            node.SetAttributeValue(found, std::string(value));
+            attributes_[found].value_ = doc_.store_.Copy(value);
             return;
         }
-        node.AppendAttribute(std::string(name), std::string(value));
-        if (!index.empty()) index.emplace(name, count);
+        if (count == kMaxListCount) Fail("Too many attributes");
+        TXmlAttribute added;
+        added.name_ = StoreName(name);
+        added.value_ = doc_.store_.Copy(value);
+        attributes_.push_back(added);
+        if (count < attributeNames_.size())
+            attributeNames_[count] = name;
+        else
+            attributeNames_.push_back(name);
+        if (!index_.empty()) index_.emplace(name, count);
     }
+
+    void CommitAttributes(TXmlNode& node) {
+        if (attributes_.empty()) return;
+        size_t bytes = attributes_.size() * sizeof(TXmlAttribute);
+        auto* list = static_cast<TXmlAttribute*>(doc_.store_.AllocateObjects(bytes));
+        std::copy(attributes_.begin(), attributes_.end(), list);
+        node.attributes_ = list;
+        node.attributeCount_ = static_cast<uint32_t>(attributes_.size());
+        attributes_.clear();
+    }
+
+    void CloseInnermost() {
+        OpenElement open = open_.back();
+        open_.pop_back();
+        size_t count = pending_.size() - open.firstChild;
+        if (count == 0) return;
+        auto* list =
+            static_cast<TXmlNode**>(doc_.store_.AllocateObjects(count * sizeof(TXmlNode*)));
+        std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(open.firstChild), pending_.end(),
+                  list);
+        open.node->children_ = list;
+        open.node->childCount_ = static_cast<uint32_t>(count);
+        pending_.resize(open.firstChild);
+    }
+
+    void CloseAll() {
+        while (!open_.empty()) CloseInnermost();
+    }
+
+    // Element and attribute names repeat throughout a document; a small
+    // cache of recent names lets them share one stored copy.
+    XmlBytes StoreName(std::string_view name) {
+        if (name.empty()) return nullptr;
+        if (name.size() > kMaxCachedName) return doc_.store_.Copy(name);
+        size_t hash = name.size();
+        for (unsigned char c : name) hash = hash * kNameHashFactor + c;
+        NameSlot& slot = names_[hash % kNameSlots];
+        if (slot.stored && slot.name == name) return slot.stored;
+        slot.stored = doc_.store_.Copy(name);
+        slot.name = XmlStore::View(slot.stored);
+        return slot.stored;
+    }
+
+    static constexpr size_t kMaxListCount = std::numeric_limits<uint32_t>::max();
+    static constexpr size_t kMaxCachedName = 32;
+    static constexpr size_t kNameSlots = 64;
+    static constexpr size_t kNameHashFactor = 31;
 
     TXmlDocument& doc_;
     std::string_view src_;
     size_t cursor_ = 0;  // 0-based; reported 1-based
+    std::vector<TXmlNode*> pending_;
+    std::vector<OpenElement> open_;
+    std::vector<TXmlAttribute> attributes_;
+    // The names of attributes_ as read, for finding repeated ones.
+    std::vector<std::string_view> attributeNames_;
+    std::unordered_map<std::string_view, size_t> index_;
+    std::array<NameSlot, kNameSlots> names_{};
 };
+
+namespace {
 
 class XmlWriter {
 public:
@@ -201,9 +296,9 @@ private:
         out_ += node.Name();
         for (const TXmlAttribute& a : node.Attributes()) {
             out_ += ' ';
-            out_ += a.name;
+            out_ += a.Name();
             out_ += "=\"";
-            out_ += a.value;
+            out_ += a.Value();
             out_ += '"';
         }
         if (node.ChildCount() == 0 && node.Text().empty()) {
@@ -231,6 +326,50 @@ private:
 };
 
 }  // namespace
+
+TXmlNode* TXmlDocument::NewNode(TXmlNode* parent) {
+    void* room = freeNodes_;
+    if (freeNodes_)
+        freeNodes_ = freeNodes_->parent_;
+    else
+        room = store_.AllocateObjects(sizeof(TXmlNode));
+    auto* node = new (room) TXmlNode(this);
+    node->parent_ = parent;
+    return node;
+}
+
+void TXmlDocument::FreeSubtree(TXmlNode* root) {
+    std::vector<TXmlNode*> pending{root};
+    while (!pending.empty()) {
+        TXmlNode* node = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), node->children_, node->children_ + node->childCount_);
+        node->ReleaseOwned();
+        node->parent_ = freeNodes_;
+        freeNodes_ = node;
+    }
+}
+
+void TXmlDocument::Clear() {
+    // Without owned texts or lists the store holds everything, and freeing
+    // it is all there is to do.
+    if (owned_ > 0) {
+        std::vector<TXmlNode*> pending{this};
+        while (!pending.empty()) {
+            TXmlNode* node = pending.back();
+            pending.pop_back();
+            pending.insert(pending.end(), node->children_, node->children_ + node->childCount_);
+            node->ReleaseOwned();
+        }
+    }
+    name_ = text_ = nullptr;
+    children_ = nullptr;
+    attributes_ = nullptr;
+    childCount_ = childCapacity_ = attributeCount_ = attributeCapacity_ = 0;
+    freeNodes_ = nullptr;
+    owned_ = 0;
+    store_.Release();
+}
 
 std::string TXmlDocument::ParseXml(std::string_view source) {
     Clear();

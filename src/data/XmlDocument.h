@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "data/XmlNode.h"
+#include "data/XmlStore.h"
 
 namespace vz {
 
@@ -24,9 +25,11 @@ inline constexpr size_t kXmlErrorLead = 20;
 class TXmlDocument final : public TXmlNode {
 public:
     TXmlDocument() : TXmlNode(this) {}
+    ~TXmlDocument() { Clear(); }
 
-    // Replaces the tree with the one read from source. Returns the error
-    // text, empty on success; on failure the tree keeps what was built.
+    // Replaces the tree with the one read from source (which must not be a
+    // text of this document). Returns the error text, empty on success; on
+    // failure the tree keeps what was built.
     std::string ParseXml(std::string_view source);
     // Reads the whole file as bytes and parses it. Returns the error text,
     // which script loads drop. Throws std::runtime_error when the file cannot
@@ -39,7 +42,22 @@ public:
     // without header or byte-order mark. Throws std::runtime_error on failure.
     void SaveXmlToFile(const std::string& path) const;
     // Empties the document: no name, text, attributes or children.
-    void Clear() { ClearNode(); }
+    void Clear();
+
+private:
+    friend class TXmlNode;
+    friend class XmlParser;
+
+    TXmlNode* NewNode(TXmlNode* parent);
+    // Releases what the subtree owns and keeps its nodes for reuse.
+    void FreeSubtree(TXmlNode* root);
+
+    XmlStore store_;
+    // Deleted nodes, linked through their parent field.
+    TXmlNode* freeNodes_ = nullptr;
+    // Texts and lists the tree holds outside the store; while there are
+    // none, clearing need not visit the nodes.
+    size_t owned_ = 0;
 };
 
 }  // namespace vz

@@ -41,6 +41,10 @@ bool ClimbsOut(const std::string& name) {
     }
 }
 
+bool SameName(std::string_view a, const std::string& b) {
+    return vz::SameName(std::string(a), b);
+}
+
 bool StartsWithFolderMacro(const std::string& name) {
     std::string upper = UpperText(name);
     for (const char* macro : kFolderMacros)
@@ -162,9 +166,9 @@ bool XmlDocuments::OccurrenceInRange(int32_t occurrence) const {
 TXmlNode* XmlDocuments::FindNode(const std::string& name, int32_t occurrence) const {
     if (!current_ || occurrence < 0) return nullptr;
     int32_t k = occurrence;
-    for (const auto& child : current_->Children()) {
+    for (TXmlNode* child : current_->Children()) {
         if (!SameName(child->Name(), name)) continue;
-        if (k == 0) return child.get();
+        if (k == 0) return child;
         --k;
     }
     return nullptr;
@@ -186,7 +190,7 @@ void XmlDocuments::DeleteNode(const std::string& name, int32_t occurrence) {
 std::optional<int32_t> XmlDocuments::CountNodes(const std::string& name) const {
     if (!current_) return std::nullopt;
     int32_t count = 0;
-    for (const auto& child : current_->Children())
+    for (const TXmlNode* child : current_->Children())
         if (SameName(child->Name(), name)) ++count;
     return count;
 }
@@ -201,7 +205,7 @@ std::optional<int32_t> XmlDocuments::CountAttributes(const std::string& name,
 std::optional<std::string> XmlDocuments::GetNodeName(int32_t position) const {
     if (!current_ || position < 0 || static_cast<size_t>(position) >= current_->ChildCount())
         return std::nullopt;
-    return current_->Child(static_cast<size_t>(position))->Name();
+    return std::string(current_->Child(static_cast<size_t>(position))->Name());
 }
 
 XmlDocuments::AttributeRef XmlDocuments::FindAttribute(const std::string& name,
@@ -209,12 +213,12 @@ XmlDocuments::AttributeRef XmlDocuments::FindAttribute(const std::string& name,
                                                        int32_t occurrence) const {
     if (!OccurrenceInRange(occurrence) || occurrence < 0) return {};
     int32_t k = occurrence;
-    for (const auto& child : current_->Children()) {
+    for (TXmlNode* child : current_->Children()) {
         if (!SameName(child->Name(), name)) continue;
-        const auto& attributes = child->Attributes();
+        const auto attributes = child->Attributes();
         for (size_t i = 0; i < attributes.size(); ++i) {
-            if (!SameName(attributes[i].name, attributeName)) continue;
-            if (k == 0) return {child.get(), i};
+            if (!SameName(attributes[i].Name(), attributeName)) continue;
+            if (k == 0) return {child, i};
             --k;
         }
     }
@@ -226,7 +230,7 @@ std::optional<std::string> XmlDocuments::GetAttribute(const std::string& name,
                                                       int32_t occurrence) const {
     AttributeRef found = FindAttribute(name, attributeName, occurrence);
     if (!found.node) return std::nullopt;
-    return found.node->AttributeValue(found.index);
+    return std::string(found.node->AttributeValue(found.index));
 }
 
 void XmlDocuments::SetAttribute(const std::string& name, const std::string& attributeName,
@@ -240,9 +244,9 @@ void XmlDocuments::SetOrAddAttribute(const std::string& name, const std::string&
     if (!OccurrenceInRange(occurrence)) return;
     TXmlNode* node = FindNode(name, occurrence);
     if (!node) return;
-    const auto& attributes = node->Attributes();
+    const auto attributes = node->Attributes();
     for (size_t i = 0; i < attributes.size(); ++i) {
-        if (SameName(attributes[i].name, attributeName)) {
+        if (SameName(attributes[i].Name(), attributeName)) {
             node->SetAttributeValue(i, value);
             return;
         }
@@ -257,7 +261,7 @@ std::optional<std::string> XmlDocuments::GetAttributeName(const std::string& nam
     TXmlNode* node = FindNode(name, occurrence);
     if (!node || position < 0 || static_cast<size_t>(position) >= node->AttributeCount())
         return std::nullopt;
-    return node->AttributeName(static_cast<size_t>(position));
+    return std::string(node->AttributeName(static_cast<size_t>(position)));
 }
 
 void XmlDocuments::DeleteAttribute(const std::string& name, int32_t occurrence, int32_t position) {
