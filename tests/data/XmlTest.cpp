@@ -141,6 +141,56 @@ TEST(Xml, NodeOperations) {
     EXPECT_EQ(doc.XmlText(), "<root>\r\n  <other>t</other>\r\n</root>");
 }
 
+// Parsed nodes keep their lists and texts in the document's store; edits
+// must grow, replace and free them without touching their neighbours, also
+// when the new value is a text the node already holds.
+TEST(Xml, EditsOfAParsedTree) {
+    TXmlDocument doc;
+    ASSERT_EQ(doc.ParseXml(R"(<r k="v"><a x="1" y="2">ta</a><b>tb<c z="3"/></b><d/></r>)"), "");
+    TXmlNode* a = doc.Child(0);
+    TXmlNode* b = doc.Child(1);
+    a->SetText(a->Text());
+    a->SetName(a->Name());
+    a->SetAttributeValue(size_t{0}, a->AttributeValue(size_t{1}));
+    a->AppendAttribute(a->AttributeName(1), a->Text());
+    a->SetAttributeValue("x", "changed");
+    a->SetAttributeValue("x", "again");
+    EXPECT_EQ(a->Text(), "ta");
+    EXPECT_EQ(a->AttributeCount(), 3u);
+    EXPECT_EQ(a->AttributeValue("x"), "again");
+    EXPECT_EQ(a->AttributeValue(size_t{2}), "ta");
+    a->DeleteAttribute(1);
+    EXPECT_EQ(a->AttributeName(1), "y");
+    EXPECT_EQ(a->AttributeValue(size_t{1}), "ta");
+
+    // The parsed list of exactly three children grows past its first room.
+    for (int i = 0; i < 10; ++i) doc.AddChild("n" + std::to_string(i))->SetText("t");
+    EXPECT_EQ(doc.ChildCount(), 13u);
+    EXPECT_EQ(doc.Child(1), b);
+    EXPECT_EQ(doc.Child(12)->Name(), "n9");
+    b->Child(0)->AppendAttribute("w", "4");
+    b->SetText("");
+
+    // A deleted subtree's nodes are reused by later additions.
+    doc.DeleteChild(1);
+    for (int i = 3; i < 13; ++i) doc.DeleteChild(3);
+    TXmlNode* e = doc.AddChild("e");
+    e->AddChild("f")->SetAttributeValue("g", "h");
+    EXPECT_EQ(e->Parent(), &doc);
+    EXPECT_EQ(e->Child(0)->Parent(), e);
+    EXPECT_EQ(doc.XmlText(),
+              "<r k=\"v\">\r\n  <a x=\"again\" y=\"ta\">ta</a>\r\n  <d/>\r\n  <n0>t</n0>\r\n"
+              "  <e>\r\n    <f g=\"h\"/>\r\n  </e>\r\n</r>");
+
+    // A new parse drops every edit; the new tree edits as well.
+    ASSERT_EQ(doc.ParseXml("<s><t/></s>"), "");
+    doc.Child(0)->SetText("u");
+    doc.SetAttributeValue("v", "w");
+    EXPECT_EQ(doc.XmlText(), "<s v=\"w\">\r\n  <t>u</t>\r\n</s>");
+    doc.Clear();
+    EXPECT_EQ(doc.XmlText(), "</>");
+}
+
 TEST(Xml, ParsingReplacesTheWholeTree) {
     TXmlDocument doc;
     ASSERT_EQ(doc.ParseXml(R"(<a x="1">t<b/></a>)"), "");
