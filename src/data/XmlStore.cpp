@@ -8,12 +8,12 @@ namespace vz {
 
 namespace {
 
-// Each new block holds a quarter of what the store already has, within
-// these bounds: few blocks for a large document, little unused room at the
-// end (at most a quarter), and small documents stay small.
+// Each new block of a region holds an eighth of what the region already
+// has, within these bounds: few blocks for a large document, little unused
+// room at the end (at most an eighth), and small documents stay small.
 constexpr size_t kMinBlockBytes = size_t{16} << 10;
 constexpr size_t kMaxBlockBytes = size_t{64} << 20;
-constexpr size_t kBlockGrowthDivisor = 4;
+constexpr size_t kBlockGrowthDivisor = 8;
 constexpr size_t kBlockAlign = alignof(std::max_align_t);
 constexpr size_t kObjectAlign = alignof(void*);
 
@@ -25,13 +25,14 @@ size_t RoundUp(size_t n, size_t align) {
 
 unsigned char* XmlStore::NewBlock(Region& region, size_t bytes) {
     size_t header = RoundUp(sizeof(Block), kBlockAlign);
-    size_t room = std::clamp(allocated_ / kBlockGrowthDivisor, kMinBlockBytes, kMaxBlockBytes);
+    size_t room =
+        std::clamp(region.allocated / kBlockGrowthDivisor, kMinBlockBytes, kMaxBlockBytes);
     room = std::max(room, bytes);
     auto* raw = static_cast<unsigned char*>(::operator new(header + room));
     auto* block = reinterpret_cast<Block*>(raw);
     block->next = blocks_;
     blocks_ = block;
-    allocated_ += header + room;
+    region.allocated += header + room;
     region.cursor = raw + header;
     region.end = region.cursor + room;
     return region.cursor;
@@ -75,7 +76,6 @@ void XmlStore::Release() {
         ::operator delete(static_cast<void*>(blocks_));
         blocks_ = next;
     }
-    allocated_ = 0;
     objects_ = Region{};
     bytes_ = Region{};
 }

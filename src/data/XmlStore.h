@@ -54,12 +54,12 @@ private:
     struct Region {
         unsigned char* cursor = nullptr;
         unsigned char* end = nullptr;
+        size_t allocated = 0;
     };
     unsigned char* Take(Region& region, size_t bytes, size_t align);
     unsigned char* NewBlock(Region& region, size_t bytes);
 
     Block* blocks_ = nullptr;
-    size_t allocated_ = 0;
     // Objects and bytes fill separate blocks, so texts of odd lengths do not
     // leave alignment gaps between nodes.
     Region objects_;
