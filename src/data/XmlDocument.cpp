@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -100,7 +99,7 @@ private:
 
             TXmlNode* node = &doc_;
             if (parent) {
-                if (pending_.size() - open_.back().firstChild == kMaxListCount)
+                if (pending_.size() - open_.back().firstChild == kMaxXmlListCount)
                     Fail("Too many child elements");
                 node = doc_.NewNode(parent);
                 pending_.push_back(node);
@@ -180,7 +179,7 @@ private:
             attributes_[found].value_ = doc_.store_.Copy(value);
             return;
         }
-        if (count == kMaxListCount) Fail("Too many attributes");
+        if (count == kMaxXmlListCount) Fail("Too many attributes");
         TXmlAttribute added;
         added.name_ = StoreName(name);
         added.value_ = doc_.store_.Copy(value);
@@ -234,7 +233,6 @@ private:
         return slot.stored;
     }
 
-    static constexpr size_t kMaxListCount = std::numeric_limits<uint32_t>::max();
     static constexpr size_t kMaxCachedName = 32;
     static constexpr size_t kNameSlots = 64;
     static constexpr size_t kNameHashFactor = 31;

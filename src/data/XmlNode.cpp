@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 #include "data/XmlDocument.h"
@@ -11,13 +10,12 @@ namespace vz {
 
 namespace {
 
-constexpr uint32_t kMaxListCount = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kFirstListCapacity = 4;
 
 uint32_t GrownCapacity(uint32_t count) {
-    if (count == kMaxListCount) throw std::length_error("XML list too long");
+    if (count == kMaxXmlListCount) throw std::length_error("XML list too long");
     uint64_t grown = std::max<uint64_t>(kFirstListCapacity, uint64_t{count} * 2);
-    return static_cast<uint32_t>(std::min<uint64_t>(grown, kMaxListCount));
+    return static_cast<uint32_t>(std::min<uint64_t>(grown, kMaxXmlListCount));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // stay valid until that text, its node or the document changes.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace vz {
 
 class TXmlDocument;
 class XmlParser;
+
+// A node holds at most this many children and this many attributes.
+inline constexpr uint32_t kMaxXmlListCount = std::numeric_limits<uint32_t>::max();
 
 class TXmlAttribute {
 public:
