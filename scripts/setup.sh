@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang clang-format
   zlib1g-dev libdeflate-dev libpng-dev libgif-dev libjpeg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libpugixml-dev
   qt6-base-dev libx11-dev libxcb1-dev libxext-dev libxtst-dev
   libsdl2-dev libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev
   libcurl4-openssl-dev nlohmann-json3-dev
