@@ -136,7 +136,14 @@ void TDSMixerChannel::Stop() {
     Halt(false);
 }
 
-void TDSMixerChannel::Halt(bool ended) {
+void TDSMixerChannel::SeekTo(int64_t ms) {
+    const bool was = playing_;
+    Halt(false, true);
+    reader_.Seek(std::clamp<int64_t>(ms, 0, length_) * kUnitsPerMs);
+    if (was) Play();
+}
+
+void TDSMixerChannel::Halt(bool ended, bool quiet) {
     if (stream_) stream_->Stop();
     const bool was = playing_;
     playing_ = false;
@@ -149,7 +156,7 @@ void TDSMixerChannel::Halt(bool ended) {
     positionCount_ = 0;
     positionNext_ = 0;
     reader_.Seek(0);
-    if (was) {
+    if (was && !quiet) {
         mixer_.Report(*this, ended ? "end" : "stop");
         if (mixer_.OnStop) mixer_.OnStop(*this);
     }

@@ -90,6 +90,8 @@ public:
 
     void Play();
     void Stop();
+    // Moves to a media time in ms; a playing channel goes on from there.
+    void SeekTo(int64_t ms);
     bool Playing() const { return playing_; }
     bool Loop() const { return loop_; }
     void SetLoop(bool on);
@@ -122,7 +124,7 @@ public:
 
 private:
     friend class TDSMixer;
-    void Halt(bool ended);
+    void Halt(bool ended, bool quiet = false);
     void WriteSegment(size_t index);
     void ComputeEndTick();
     void AddPosition(size_t position, int64_t time);

@@ -141,3 +141,26 @@ ScratchDir::~ScratchDir() {
 }
 
 }  // namespace vz::test
+
+#include <sndfile.h>
+
+namespace vz::test {
+
+std::vector<uint8_t> ToneMp3(int64_t frames, uint32_t rate) {
+    ScratchDir dir;
+    const std::string path = (dir / "tone.mp3").string();
+    SF_INFO info{};
+    info.samplerate = int(rate);
+    info.channels = 2;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return {};
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t((i / 2) % 100 < 50 ? 8000 : -8000);
+    sf_writef_short(f, pcm.data(), frames);
+    sf_close(f);
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace vz::test

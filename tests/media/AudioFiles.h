@@ -39,3 +39,9 @@ private:
 };
 
 }  // namespace vz::test
+
+namespace vz::test {
+// An MPEG layer 3 file of `frames` frames of a tone, encoded at test time;
+// empty when the sample-file library cannot encode MPEG audio here.
+std::vector<uint8_t> ToneMp3(int64_t frames, uint32_t rate = 44100);
+}  // namespace vz::test
