@@ -14,6 +14,9 @@ TMyMediaPlayer& TPackageMusic::Get(bool background) {
         slot->OnMusic = [this, background](uint16_t kind, const std::string& file, const std::string& op) {
             if (OnMusic) OnMusic(background, kind, file, op);
         };
+        slot->Mixer().OnChannel = [this, background](size_t n, const std::string& file, const std::string& op) {
+            if (OnChannel) OnChannel(background, n, file, op);
+        };
         slot->OnOpenError = [this](const std::string& file, const std::string& message) {
             if (OnError) OnError(file, message);
         };

@@ -35,6 +35,8 @@ public:
     std::function<std::string(const std::string& name)> ResolveFile;
     // Each player operation (background: which player).
     std::function<void(bool background, uint16_t kind, const std::string& file, const std::string& op)> OnMusic;
+    // Each channel event of a player's mixer (see TDSMixer::OnChannel).
+    std::function<void(bool background, size_t n, const std::string& file, const std::string& op)> OnChannel;
     // Embedded music that could not be prepared.
     std::function<void(const std::string& file, const std::string& message)> OnError;
 

@@ -7,6 +7,7 @@
 #include "AudioFiles.h"
 #include "media/PackageMusic.h"
 #include "media/multimm.h"
+#include "platform/sim/MediaTrace.h"
 #include "platform/sim/SimPlatform.h"
 
 namespace vz {
@@ -295,6 +296,36 @@ TEST_F(MediaFixture, PackageMusicPlaysEmbeddedItemsAndFreesOnStop) {
     EXPECT_EQ(musicPart.Player(true), nullptr);
     EXPECT_EQ(ops, (std::vector<std::string>{"bg 4099 open", "bg 4099 play", "bg 4099 stop", "bg 4099 stop",
                                              "bg 4099 close"}));
+}
+
+}  // namespace
+}  // namespace vz
+
+namespace vz {
+namespace {
+
+TEST(MediaTraceTest, MusicAndChannelEvents) {
+    sim::SimPlatform sim;
+    sim.Trace().KeepLines(true);
+    TPackageMusic music(sim.Get().audio, *sim.Get().timers, *sim.Get().clock);
+    sim::TraceMusic(music, sim.Trace());
+    TZunaSound item;
+    item.Name = "tune.mod";
+    item.Kind = 104;
+    item.Content = test::TinyModule();
+    music.Play(item, false, false);
+    TZunaSound bad = item;
+    bad.Kind = 100;
+    bad.Content = {'M', 'T', 'h', 'd', 1};
+    music.Play(bad, false, true);
+    const std::vector<std::string>& lines = sim.Trace().Lines();
+    auto has = [&](const std::string& part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has(R"("ev":"music","kind":4099,"file":"memory.MOD","op":"play","bg":false)"));
+    EXPECT_TRUE(has(R"("ev":"channel","n":0,"file":"memory.MOD","op":"play")"));
+    EXPECT_TRUE(has(R"("ev":"music_error","file":"memory.MID","message":)"));
 }
 
 }  // namespace
