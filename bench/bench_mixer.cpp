@@ -6,6 +6,7 @@
 // of virtual time costs what a second of playing costs: refills (decoding
 // into the rings) plus the device's mixing.
 #include <benchmark/benchmark.h>
+#include <sndfile.h>
 
 #include <chrono>
 #include <cmath>
@@ -102,5 +103,44 @@ void OpenAndPlay(benchmark::State& state) {
     }
 }
 BENCHMARK(OpenAndPlay)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+
+// The same for MPEG audio, whose first ring takes three seconds of decoding.
+std::vector<uint8_t> ToneMp3(int64_t frames) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "vz_bench_tone.mp3";
+    SF_INFO info{};
+    info.samplerate = int(kRate);
+    info.channels = 2;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return {};
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(3000 * std::sin(double(i / 2) * 0.05));
+    sf_writef_short(f, pcm.data(), frames);
+    sf_close(f);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return data;
+}
+
+void PlayToFirstSampleMp3(benchmark::State& state) {
+    const std::vector<uint8_t> mp3 = ToneMp3(kRate * 10);
+    if (mp3.empty()) {
+        state.SkipWithError("no MPEG encoder");
+        return;
+    }
+    vz::sim::SimPlatform sim;
+    vz::TDSMixer mixer(sim.Get().audio, *sim.Get().timers, *sim.Get().clock);
+    for (auto _ : state) {
+        state.PauseTiming();
+        vz::TDSMixerChannel& c = mixer.NewChannel("tone", vz::OpenMpegDecoder(mp3));
+        state.ResumeTiming();
+        c.Play();
+        state.PauseTiming();
+        mixer.FreeChannel(c);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PlayToFirstSampleMp3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
