@@ -78,6 +78,7 @@ struct RunOptions {
     std::string root;
     std::string windows;
     uint64_t maxActions = 0;
+    std::string audioOut;
     std::vector<std::string> playerArgs;
 };
 
@@ -130,6 +131,8 @@ RunOptions ParseOptions(const std::vector<std::string>& args) {
             o.windows = value();
         } else if (a == "--max-actions") {
             o.maxActions = uint64_t(ToNumber(a, value()));
+        } else if (a == "--audio-out") {
+            o.audioOut = value();
         } else if (!a.empty() && a[0] == '-') {
             throw std::invalid_argument("unknown option " + a);
         } else if (o.package.empty()) {
@@ -247,6 +250,8 @@ int RunPackage(const std::vector<std::string>& args) {
         }
         sim.Trace().SetOutput(&std::cout);
         sim.Clock().SetHorizon(o.until);
+        if (!o.audioOut.empty() && !sim.Audio().StartRecording(o.audioOut))
+            throw std::runtime_error("--audio-out: cannot write " + o.audioOut);
         vz::SystemState().platform = &sim.Get();
 
         auto zpf = LoadPackage(o.package, sim.Get());
@@ -277,6 +282,7 @@ int RunPackage(const std::vector<std::string>& args) {
             events.Exit("max_actions");
         else if (!clock.QuitRequested())
             clock.AdvanceTo(o.until), events.Exit("until");
+        sim.Audio().StopRecording();
         return kExitOk;
     } catch (const std::exception& e) {
         std::cout.flush();
@@ -288,8 +294,8 @@ int RunPackage(const std::vector<std::string>& args) {
 const Register kRun({"run",
                      "run PKG [--until MS] [--input FILE] [--seed N] [--screen WxH] "
                      "[--workarea-bottom N] [--now TIME] [--settings FILE] [--root DIR] "
-                     "[--windows FILE] [--max-actions N] [-- ARGS...]   play a package headless "
-                     "and print its trace",
+                     "[--windows FILE] [--max-actions N] [--audio-out FILE.wav] [-- ARGS...]   "
+                     "play a package headless and print its trace (and write what it sounded)",
                      RunPackage});
 
 }  // namespace

@@ -1,0 +1,6 @@
+// The decoder of tracker modules on untrusted bytes.
+#include "AudioFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return vz::fuzz::DecodeBounded(data, size, [](std::vector<uint8_t> bytes) { return vz::OpenModuleDecoder(std::move(bytes)); });
+}
