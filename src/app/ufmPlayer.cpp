@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/CharacterPartners.h"
+#include "expr/SystemValues.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -17,7 +18,9 @@ MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
 }  // namespace
 
 TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
-    : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {}
+    : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {
+    StartSystemState(platform_);
+}
 
 TfmPlayer::~TfmPlayer() {
     if (Tray) Tray->SetMenu(nullptr, nullptr);
@@ -78,7 +81,6 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
         platform_.application->SetTitle(c.Package->Title);
         platform_.instances->Listen(c.Package->Title);
     }
-    if (c.Window) OwnWindows.push_back(c.Window->Id());
     return c;
 }
 

@@ -138,8 +138,7 @@ Point TfmZuna::PlacementPosition(int32_t rule) {
 }
 
 WindowId TfmZuna::ActiveWindow() {
-    auto own = [this](WindowId id) {
-        if (id == Window->Id()) return true;
+    auto own = [](WindowId id) {
         for (int64_t o : SystemState().OwnWindows)
             if (o >= 0 && WindowId(o) == id) return true;
         return false;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "data/TextRules.h"
+#include "expr/SystemState.h"
 #include "data/WireStream.h"
 
 namespace vz {
@@ -84,6 +85,9 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
                               .uniform = [rnd = p.random] {
                                   return double(rnd->Next()) / 4294967296.0;
                               }}) {
+    // The character's window is one of the program's own: the active-window
+    // searches of every character pass over it.
+    SystemState().OwnWindows.push_back(int64_t(Window->Id()));
     Window->SetTitle("Vezozadore");
     Window->SetHandler(this);
     Player.SetPackage(Package.get());
@@ -104,7 +108,11 @@ TfmZuna::~TfmZuna() {
         platform.instances->SetHandler(nullptr);
     }
     if (Balloon) Balloon->Hide();
-    if (Window) Window->SetHandler(nullptr);
+    if (Window) {
+        Window->SetHandler(nullptr);
+        std::vector<int64_t>& own = SystemState().OwnWindows;
+        own.erase(std::remove(own.begin(), own.end(), int64_t(Window->Id())), own.end());
+    }
 }
 
 // --- parameters

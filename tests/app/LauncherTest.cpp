@@ -3,11 +3,13 @@
 // icon and the start failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "ModelFixture.h"
 #include "app/ufmPlayer.h"
+#include "expr/SystemState.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "script/uZuna.h"
@@ -152,7 +154,9 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     EXPECT_EQ(second.Package->Scripts.size(), 2u);
     EXPECT_TRUE(second.Window->IsVisible());
     EXPECT_NE(second.Window->Id(), first.Window->Id());
-    EXPECT_EQ(player.OwnWindows.size(), 2u);
+    const std::vector<int64_t>& own = SystemState().OwnWindows;
+    for (TfmZuna* c : {&first, &second})
+        EXPECT_NE(std::find(own.begin(), own.end(), int64_t(c->Window->Id())), own.end());
     EXPECT_EQ(sim.Get().application->Title(), title);  // the first one names the program
     // Only the first character keeps the tray; a later one can still hide.
     EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Menu(), &first.Menu);
@@ -161,6 +165,17 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     // A file that is no package: the loader's message, and no third window.
     EXPECT_ANY_THROW(first.OpenCharacter(dir / "missing.zpf"));
     EXPECT_EQ(player.Characters.size(), 2u);
+}
+
+TEST_F(LauncherTest, TheSystemProxyIsReadAtStart) {
+    sim.System().SetProxy({"proxy.example", "3128"});
+    TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
+    player.FormCreate();
+    ASSERT_EQ(player.Characters.size(), 1u);
+    TZPF& zpf = *player.Characters[0]->Package;
+    ASSERT_TRUE(zpf.VariableByName("PROXY") && zpf.VariableByName("PROXY_PORT"));
+    EXPECT_EQ(zpf.VariableByName("PROXY")->AsText(), "proxy.example");
+    EXPECT_EQ(zpf.VariableByName("PROXY_PORT")->AsText(), "3128");
 }
 
 TEST_F(LauncherTest, AProgramWithoutPackageEndsWithNoStartCode) {

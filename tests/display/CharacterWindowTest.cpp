@@ -180,6 +180,31 @@ TEST(StickTest, TopOfActiveWindowAndFallbackToWorkArea) {
     EXPECT_EQ(Point({z.Left(), z.Top()}), Point({25, 728 - 30 + 3}));
 }
 
+// Another character of the same program is never the window to stick to or
+// the active window scripts see; neither is the character itself.
+TEST(StickTest, ThePlayersOwnCharactersAreNeverTheActiveWindow) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0, 18, 40, 30);
+    TZunaEvent& a = AddAnimation(rig.Package(), "Sit", 5, 1, 0, 13, 40, 30);
+    a.PlacementParams = TwoParams(25, 3);
+    TfmZuna& z = rig.Start();
+    WindowId editor = rig.Sim().Desktop().AddWindow(
+        {.title = "Editor", .rect = {100, 200, 500, 600}, .visible = true});
+    TfmZuna other(rig.Sim().Get(), std::make_unique<TZPF>(rig.Sim().Get()));
+    other.Window->Resize(50, 50);
+    other.Window->Show();
+    other.Window->BringToFront();
+    ASSERT_EQ(rig.Sim().Desktop().Foreground(), other.Window->Id());
+    z.PlayAnimation(0, 0, 1);
+    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({125, 173}));
+
+    z.Window->BringToFront();
+    ASSERT_EQ(rig.Sim().Desktop().Foreground(), z.Window->Id());
+    TZunaVariable* active = z.Package->VariableByName("ACTIVE_WINDOW_ID");
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->AsInteger(), int32_t(editor));
+}
+
 TEST(StickTest, LostWindowRaisesSlotFourEveryTick) {
     CharacterRig rig;
     rig.Package().NextScriptId = 1;
