@@ -51,8 +51,8 @@ void BM_FrameStep(benchmark::State& state) {
     zpf->LoadFromBuffer(written.data(), written.size());
     TfmZuna zuna(sim.Get(), std::move(zpf));
     zuna.StartCharacter();
-    for (int i = 0; i < 16; ++i) zuna.Player.StepFrame();  // frames prepared once
-    for (auto _ : state) zuna.Player.StepFrame();
+    for (int i = 0; i < 16; ++i) zuna.Stage().Player().StepFrame();  // frames prepared once
+    for (auto _ : state) zuna.Stage().Player().StepFrame();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);

@@ -48,15 +48,13 @@ struct Character {
     }
     // Runs the script once; returns the actions it executed.
     uint64_t Run(uint64_t limit) {
-        zuna->Package->Variables[0]->Value = int32_t(0);
-        zuna->ActionCount = 0;
-        zuna->MaxActions = limit;
-        zuna->Halted = false;
+        zuna->Package().Variables[0]->Value = int32_t(0);
+        zuna->Runner().LimitActions(limit);
         try {
-            zuna->RunScript(zuna->Package->ScriptById(1), -1);
+            zuna->Runner().RunScript(zuna->Package().ScriptById(1), -1);
         } catch (const EActionLimit&) {
         }
-        return zuna->ActionCount;
+        return zuna->Runner().ActionCount();
     }
     sim::SimPlatform sim;
     std::unique_ptr<TfmZuna> zuna;

@@ -14,7 +14,7 @@ set(layers platform data expr image package media display script app)
 
 # Files that still reach upward, each with the folder it may reach; kept empty
 # once the code is clean.
-set(exceptions display/CharacterInput.cpp:script display/CharacterWindow.cpp:script)
+set(exceptions "")
 
 set(bad "")
 foreach(layer ${layers})

@@ -6,7 +6,7 @@
 
 #include "package/uZPF.h"
 #include "platform/Menus.h"
-#include "script/uZuna.h"
+#include "script/CharacterMenuState.h"
 
 namespace vz {
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Instances.h"
+
 namespace vz {
 
 enum class SaverMode : uint8_t { Run = 0, Preview = 1, Configure = 2 };
@@ -74,11 +76,6 @@ bool IsPreviewPackage(const std::string& firstArg);
 
 // Titles of companion copies begin with this mark.
 inline constexpr const char* kCompanionMark = "KESH_ZEZED";
-
-// Control messages between copies.
-constexpr int32_t kMsgRunScript = 128;      // param: script position
-constexpr int32_t kMsgPlayAnimation = 129;  // param: animation position
-constexpr int32_t kMsgClose = 130;          // param: 130
 
 bool IsCompanionTitle(const std::string& title);
 

@@ -11,6 +11,12 @@ namespace vz {
 namespace {
 
 constexpr const char* kNoStartCode = "No OnIdle/Startup code";
+// With this many entries the text table gives the Hide item its captions.
+constexpr size_t kTextTableMenuCaptions = 8;
+constexpr size_t kTextHide = 4;
+constexpr size_t kTextShow = 7;
+// Package option: the desktop is not redrawn when the character closes.
+constexpr size_t kOptionNoRedrawOnClose = 10;
 constexpr const char* kUninstaller = "unins000.exe";
 // What the About box says when the package brings no text of its own, and
 // where its link leads: the guide to making characters for this player.
@@ -29,103 +35,83 @@ std::string ProgramFolderFile(const std::string& exe, const char* name) {
 
 void TfmZuna::InstallHooks() {
     TZunaVariableHooks hooks;
-    hooks.OnMove = [this](int32_t x, int32_t y) { MoveTo(x, y); };
-    hooks.OnAnimationName = [this](const std::string& name) { PlayByName(name); };
-    hooks.OnAnimationIndex = [this](int32_t index) { PlayAnimation(0, 0, index); };
-    hooks.OnFrameIndex = [this](int32_t index) { GoToFrame(index); };
-    for (auto& v : Package->Variables) {
+    hooks.OnMove = [this](int32_t x, int32_t y) { stage_->MoveTo(x, y); };
+    hooks.OnAnimationName = [this](const std::string& name) { runner_->PlayByName(name); };
+    hooks.OnAnimationIndex = [this](int32_t index) { stage_->PlayAnimation(0, 0, index); };
+    hooks.OnFrameIndex = [this](int32_t index) { stage_->GoToFrame(index); };
+    for (auto& v : package_->Variables) {
         if (v->IsSystem())
             v->Hooks.OnMove = hooks.OnMove;
         else
             v->Hooks = hooks;
     }
-    Package->VariableHooks = hooks;
+    package_->VariableHooks = hooks;
 
-    Player.OnFrameDone = [this](const TZunaFrame& f) { OnFrameDone(f); };
-    Player.OnPassEnd = [this](uint16_t kind) { OnPassEnd(kind); };
-    Player.OnAnimationEnd = [this](uint16_t kind) { OnAnimationEnd(kind); };
-    Player.OnSetRegion = [this](const Region& r) { OnSetRegion(r); };
-    Player.OnDrawFrame = [this](int32_t index, size_t variant, const PreparedFrame& f) {
-        Window->ShowPicture(f.picture);
-        if (Events) Events->OnFrame(Package->CurrentAnimation, index, int32_t(variant));
-    };
-    Player.OnOpenDocument = [this](const std::string& doc) { platform.shell->Open(doc, ""); };
-    Player.OnPlaySound = [this](const TZunaSound& s) {
-        if (Sounds) Sounds->PlayFrameSound(s);
-    };
-    Player.OnStopSounds = [this] {
-        if (Sounds) Sounds->StopFrameSounds();
-    };
-    Player.OnStepError = [this](const std::string& what) {
-        if (Events) Events->OnScriptError(what);
-    };
-    platform.application->SetStateHandler([this](bool minimized) { OnApplicationState(minimized); });
-    platform.instances->SetHandler([this](int32_t code, int32_t param) { OnInstanceMessage(code, param); });
+    stage_->Start();
+    platform_.application->SetStateHandler(
+        [this](bool minimized) { stage_->OnApplicationState(minimized); });
+    platform_.instances->SetHandler(
+        [this](int32_t code, int32_t param) { OnInstanceMessage(code, param); });
     hooksInstalled_ = true;
-
-    BalloonTicks = -1;
-    Closing = FollowMouse = Dragging = HoldUpdates = false;
-    SecondTicks = 0;
-    HeldRegion.reset();
-    AttachMode = 0;
 }
 
 void TfmZuna::EndProgram() {
-    Closed = true;
-    timer1_->SetEnabled(false);
-    if (Events) Events->OnExit();
-    platform.loop->Quit(0);
+    closed_ = true;
+    stage_->StopClock();
+    if (events_) events_->OnExit();
+    platform_.loop->Quit(0);
 }
 
 void TfmZuna::ShowAbout() {
     AboutBox box;
-    box.title = Package->Title;
-    box.icon = AppIcon;
-    box.linkText = "Screen Zuna Design " + Package->DesignVersion;
-    box.info = Package->AboutText.empty() ? kDefaultAboutText : Package->AboutText;
-    box.onLink = [this] { platform.shell->Open(kAuthoringGuideAddress, ""); };
-    platform.dialogs->ShowAbout(box);
+    box.title = package_->Title;
+    box.icon = launch_.AppIcon;
+    box.linkText = "Screen Zuna Design " + package_->DesignVersion;
+    box.info = package_->AboutText.empty() ? kDefaultAboutText : package_->AboutText;
+    box.onLink = [this] { platform_.shell->Open(kAuthoringGuideAddress, ""); };
+    platform_.dialogs->ShowAbout(box);
 }
 
 void TfmZuna::ReportMenu() {
-    if (Events) Events->OnMenu(Menu);
+    if (events_) events_->OnMenu(menu_.Menu);
 }
 
 void TfmZuna::StartCharacter() {
-    if (Events) Events->OnStart();
-    SystemState().platform = &platform;
+    if (events_) events_->OnStart();
+    SystemState().platform = &platform_;
     InstallHooks();
 
-    Menu = BuildCharacterMenu(*Package);
-    auto item = [this](BuiltinItem i) { return BuiltinMenuItem(Menu, i); };
-    if (Package->Option(0)) {
-        item(BuiltinItem::StayOnTop)->visible = !Package->Option(8);
+    TZPF& zpf = *package_;
+    menu_.Menu = BuildCharacterMenu(zpf);
+    auto item = [this](BuiltinItem i) { return BuiltinMenuItem(menu_.Menu, i); };
+    if (zpf.Option(0)) {
+        item(BuiltinItem::StayOnTop)->visible = !zpf.Option(8);
         MenuStayOnTop(false);
     }
-    DragAllowed = Package->Option(1);
-    if (UpperText(Package->Title).rfind("KESH_ZEZED", 0) == 0 || (Package->InfoFlags & 1) != 0)
+    stage_->SetDragAllowed(zpf.Option(1));
+    if (UpperText(zpf.Title).rfind("KESH_ZEZED", 0) == 0 || (zpf.InfoFlags & 1) != 0)
         item(BuiltinItem::About)->visible = false;
-    item(BuiltinItem::Mute)->visible = !Package->Sounds.empty() && !Package->Option(7);
-    std::string uninstaller = ProgramFolderFile(ExecutablePath, kUninstaller);
+    item(BuiltinItem::Mute)->visible = !zpf.Sounds.empty() && !zpf.Option(7);
+    std::string uninstaller = ProgramFolderFile(launch_.ExecutablePath, kUninstaller);
     std::error_code ec;
     item(BuiltinItem::Uninstall)->visible =
-        !uninstaller.empty() && std::filesystem::exists(uninstaller, ec) && !Package->Option(9);
+        !uninstaller.empty() && std::filesystem::exists(uninstaller, ec) && !zpf.Option(9);
     MenuItem* hide = item(BuiltinItem::Hide);
-    hide->visible = hide->visible && !Package->Option(6);
+    hide->visible = hide->visible && !zpf.Option(6);
 
-    timer1_->SetEnabled(true);
+    stage_->StartClock();
     int32_t started = 0;
     RunEvent([&] {
-        for (size_t i = 0; i < Package->Scripts.size(); ++i) {
-            const TZunaScript& s = *Package->Scripts[i];
-            if (s.Trigger != 2) continue;
+        for (size_t i = 0; i < zpf.Scripts.size(); ++i) {
+            const TZunaScript& s = *zpf.Scripts[i];
+            if (s.Trigger != int32_t(Trigger::Start)) continue;
             ++started;
-            if (Events) Events->OnTrigger(2, s.Id);
-            FireScript(s.Id, TSender{}, "", "");
+            if (events_) events_->OnTrigger(s.Trigger, s.Id);
+            runner_->FireScript(s.Id, TSender{}, "", "");
         }
     });
-    if (Closed) return;
-    if (SaverConfigure) {
+    if (closed_) return;
+    if (launch_.SaverConfigure) {
         // The saver's settings: the About box stands for them; the
         // character itself never starts.
         ShowAbout();
@@ -133,32 +119,32 @@ void TfmZuna::StartCharacter() {
         return;
     }
     RunEvent([&] {
-        PlayAnimation(kKindStart, 0, -1);
-        if (!Player.Running()) PlayAnimation(kKindIdle, 0, -1);
+        stage_->PlayAnimation(kKindStart, 0, -1);
+        if (!stage_->Player().Running()) stage_->PlayAnimation(kKindIdle, 0, -1);
     });
-    if (Closed) return;
+    if (closed_) return;
     MenuItem* startup = item(BuiltinItem::RunOnStartup);
-    if (Player.Running()) {
-        startup->visible = Package->Option(3);
+    if (stage_->Player().Running()) {
+        startup->visible = zpf.Option(3);
         if (startup->visible) {
-            if (Package->Title.empty() || PreviewMode) {
+            if (zpf.Title.empty() || launch_.PreviewMode) {
                 startup->caption = "Run on startup disabled on preview";
                 startup->enabled = false;
             } else {
-                auto entry = platform.shell->StartupEntry(Package->Title);
-                RunOnStartupChecked = entry && SameName(*entry, ExecutablePath);
-                startup->checked = RunOnStartupChecked;
+                auto entry = platform_.shell->StartupEntry(zpf.Title);
+                menu_.RunOnStartupChecked = entry && SameName(*entry, launch_.ExecutablePath);
+                startup->checked = menu_.RunOnStartupChecked;
             }
         }
     } else if (started == 0) {
-        platform.dialogs->ShowMessage(kNoStartCode);
+        platform_.dialogs->ShowMessage(kNoStartCode);
         EndProgram();
         return;
     }
     ReportMenu();
-    Window->Show();
-    Window->BringToFront();
-    if (Events) Events->OnShow();
+    stage_->Window().Show();
+    stage_->Window().BringToFront();
+    if (events_) events_->OnShow();
 }
 
 // --- menu commands
@@ -171,20 +157,21 @@ void TfmZuna::MenuCommand(int32_t itemId) {
         }
         switch (BuiltinItem(itemId - kBuiltinMenuIdBase)) {
             case BuiltinItem::Hide: MenuHideShow(); break;
-            case BuiltinItem::Mute: MenuMute(!MuteChecked); break;
+            case BuiltinItem::Mute: MenuMute(!menu_.MuteChecked); break;
             case BuiltinItem::About: ShowAbout(); break;
             case BuiltinItem::RunOnStartup: {
-                RunOnStartupChecked = !RunOnStartupChecked;
-                BuiltinMenuItem(Menu, BuiltinItem::RunOnStartup)->checked = RunOnStartupChecked;
-                platform.shell->SetStartupEntry(Package->Title,
-                                                RunOnStartupChecked ? ExecutablePath : "");
+                bool& checked = menu_.RunOnStartupChecked;
+                checked = !checked;
+                BuiltinMenuItem(menu_.Menu, BuiltinItem::RunOnStartup)->checked = checked;
+                platform_.shell->SetStartupEntry(package_->Title,
+                                                 checked ? launch_.ExecutablePath : "");
                 ReportMenu();
                 break;
             }
             case BuiltinItem::StayOnTop: MenuStayOnTop(true); break;
             case BuiltinItem::Uninstall:
                 CloseWindow();
-                platform.shell->Open(ProgramFolderFile(ExecutablePath, kUninstaller), "");
+                platform_.shell->Open(ProgramFolderFile(launch_.ExecutablePath, kUninstaller), "");
                 break;
             case BuiltinItem::Close: MenuClose(); break;
             default: break;
@@ -193,76 +180,79 @@ void TfmZuna::MenuCommand(int32_t itemId) {
 }
 
 void TfmZuna::SetPackageSound(bool on) {
-    Package->SoundOff = !on;
-    Player.Muted = !on;
+    package_->SoundOff = !on;
+    stage_->Player().Muted = !on;
 }
 
 void TfmZuna::MenuHideShow() {
-    MenuItem* item = BuiltinMenuItem(Menu, BuiltinItem::Hide);
-    bool table = Package->TextTable.size() >= 8;
-    if (Window->IsVisible()) {
-        if (Balloon) Balloon->Hide();
-        BalloonTicks = -1;
-        Window->Hide();
-        item->caption = table ? Package->TextTable[7] : "Show";
+    MenuItem* item = BuiltinMenuItem(menu_.Menu, BuiltinItem::Hide);
+    const std::vector<std::string>& table = package_->TextTable;
+    bool own = table.size() >= kTextTableMenuCaptions;
+    IWindow& window = stage_->Window();
+    if (window.IsVisible()) {
+        voice_->Silence();
+        window.Hide();
+        item->caption = own ? table[kTextShow] : "Show";
         SetPackageSound(false);
-        if (Events) Events->OnHide();
+        if (events_) events_->OnHide();
     } else {
-        Window->Show();
-        item->caption = table ? Package->TextTable[4] : "Hide";
+        window.Show();
+        item->caption = own ? table[kTextHide] : "Hide";
         SetPackageSound(true);
-        if (Events) Events->OnShow();
+        if (events_) events_->OnShow();
     }
     ReportMenu();
 }
 
 void TfmZuna::MenuMute(bool checked) {
-    MuteChecked = checked;
-    BuiltinMenuItem(Menu, BuiltinItem::Mute)->checked = checked;
+    menu_.MuteChecked = checked;
+    BuiltinMenuItem(menu_.Menu, BuiltinItem::Mute)->checked = checked;
     SetPackageSound(!checked);
-    if (checked && Sounds) Sounds->StopAll();
+    if (checked) voice_->StopAllSounds();
     ReportMenu();
 }
 
 void TfmZuna::MenuStayOnTop(bool fromClick) {
-    StayOnTopChecked = !StayOnTopChecked;
-    BuiltinMenuItem(Menu, BuiltinItem::StayOnTop)->checked = StayOnTopChecked;
-    Window->SetStayOnTop(StayOnTopChecked);
-    if (Balloon) Balloon->SetStayOnTop(StayOnTopChecked);
+    bool& onTop = menu_.StayOnTopChecked;
+    onTop = !onTop;
+    BuiltinMenuItem(menu_.Menu, BuiltinItem::StayOnTop)->checked = onTop;
+    stage_->Window().SetStayOnTop(onTop);
+    voice_->SetStayOnTop(onTop);
     if (fromClick) {
-        TZunaEvent* a = CurrentAnimation();
-        if (a && Player.FramePosition >= 1) Player.ShowFrame(Player.FramePosition - 1, a->Variant);
+        TFramePlayer& player = stage_->Player();
+        if (stage_->CurrentAnimation() && player.FramePosition >= 1)
+            player.ShowFrame(player.FramePosition - 1, player.Variant);
     }
-    if (StayOnTopChanged) StayOnTopChanged();
-    ReshapeWindows();
+    if (launch_.StayOnTopChanged) launch_.StayOnTopChanged();
+    stage_->ReshapeWindows();
     ReportMenu();
 }
 
 void TfmZuna::MenuClose() {
-    Closing = true;
-    PlayAnimation(kKindClose, 0, -1);
-    if (!Player.Running() && !Closed) CloseWindow();
+    stage_->BeginClosing();
+    stage_->PlayAnimation(kKindClose, 0, -1);
+    if (!stage_->Player().Running() && !closed_) CloseWindow();
 }
 
 void TfmZuna::MenuEntryClicked(int32_t tag) {
-    if (tag < 1 || size_t(tag) > Package->Menus.size()) return;
-    const TZunaMenu& entry = Package->Menus[size_t(tag - 1)];
-    FireScript(entry.ScriptId, TSender{SenderKind::MenuItem, tag, entry.Caption}, "", "");
+    if (tag < 1 || size_t(tag) > package_->Menus.size()) return;
+    const TZunaMenu& entry = package_->Menus[size_t(tag - 1)];
+    runner_->FireScript(entry.ScriptId, TSender{SenderKind::MenuItem, tag, entry.Caption}, "", "");
 }
 
 void TfmZuna::CloseWindow() {
-    if (Closed) return;
-    Closed = true;
+    if (closed_) return;
+    closed_ = true;
     // A failing close script must not keep the program from ending.
-    RunEvent([this] { RaiseTrigger(1); });
-    if (CharacterClosed) CharacterClosed();
-    timer1_->SetEnabled(false);
-    Player.StopAnimation();
-    if (Balloon) Balloon->Hide();
-    Window->Hide();
-    if (!Package->Option(10)) platform.desktop->RedrawAll();
-    if (Events) Events->OnExit();
-    platform.loop->Quit(0);
+    RunEvent([this] { runner_->RaiseTrigger(Trigger::Close); });
+    if (launch_.CharacterClosed) launch_.CharacterClosed();
+    stage_->StopClock();
+    stage_->Player().StopAnimation();
+    voice_->HideBalloon();
+    stage_->Window().Hide();
+    if (!package_->Option(kOptionNoRedrawOnClose)) platform_.desktop->RedrawAll();
+    if (events_) events_->OnExit();
+    platform_.loop->Quit(0);
 }
 
 }  // namespace vz

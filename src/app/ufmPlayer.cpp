@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/CharacterPartners.h"
+#include "expr/SystemValues.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -11,13 +12,15 @@ namespace vz {
 namespace {
 
 MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
-    return FindMenuItem(c.Menu, kBuiltinMenuIdBase + int32_t(item));
+    return FindMenuItem(c.Menu(), kBuiltinMenuIdBase + int32_t(item));
 }
 
 }  // namespace
 
 TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
-    : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {}
+    : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {
+    StartSystemState(platform_);
+}
 
 TfmPlayer::~TfmPlayer() {
     if (Tray) Tray->SetMenu(nullptr, nullptr);
@@ -64,21 +67,21 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
 
     Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package)));
     TfmZuna& c = *Characters.back();
-    c.CharacterClosed = [this, &c] { return CharacterClosed(c); };
-    c.OpenCharacter = [this](const std::string& file) { OpenCharacter(file); };
-    if (path.empty()) c.StayOnTopChanged = [this, &c] { StayOnTopChanged(c); };
-    c.PreviewMode = FromFile;
+    CharacterLaunch& launch = c.Launch();
+    launch.CharacterClosed = [this, &c] { return CharacterClosed(c); };
+    launch.OpenCharacter = [this](const std::string& file) { OpenCharacter(file); };
+    if (path.empty()) launch.StayOnTopChanged = [this, &c] { StayOnTopChanged(c); };
+    launch.PreviewMode = FromFile;
     std::string exe = platform_.folders->ExecutablePath();
-    c.ScreenSaverMode = IsScreenSaverRun(exe, args_);
+    launch.ScreenSaverMode = IsScreenSaverRun(exe, args_);
     EntryDecision entry = DecideEntry(exe, args_);
-    c.SaverConfigure = entry.screenSaverFile && entry.saverMode == SaverMode::Configure;
-    c.ExecutablePath = exe;
-    c.AppIcon = icon_;
+    launch.SaverConfigure = entry.screenSaverFile && entry.saverMode == SaverMode::Configure;
+    launch.ExecutablePath = exe;
+    launch.AppIcon = icon_;
     if (first) {
-        platform_.application->SetTitle(c.Package->Title);
-        platform_.instances->Listen(c.Package->Title);
+        platform_.application->SetTitle(c.Package().Title);
+        platform_.instances->Listen(c.Package().Title);
     }
-    if (c.Window) OwnWindows.push_back(c.Window->Id());
     return c;
 }
 
@@ -87,25 +90,25 @@ void TfmPlayer::OpenCharacter(const std::string& path) {
     AttachPartners(c);
     if (OnCharacterCreated) OnCharacterCreated(c);
     bool first = path.empty();
-    bool tray = first && c.Package->Option(2);
+    bool tray = first && c.Package().Option(2);
     if (tray) Tray = platform_.menus->CreateTrayIcon();
     // Without a tray host the character goes the no-tray way: no Hide.
     tray = tray && Tray;
     if (tray) {
         Tray->SetIcon(icon_);
-        Tray->SetHint(c.Package->Title.substr(0, kTrayHintMaxLength));
-        Tray->SetMenu(&c.Menu, [&c](int32_t id) { c.MenuCommand(id); });
+        Tray->SetHint(c.Package().Title.substr(0, kTrayHintMaxLength));
+        Tray->SetMenu(&c.Menu(), [&c](int32_t id) { c.MenuCommand(id); });
         Tray->Show();
     }
     c.StartCharacter();
-    if (c.Closed) return;
+    if (c.Closed()) return;
     // The start sequence built the menu; the launcher's own adjustments
     // follow it. Without a tray icon there is no way back from Hide.
     if (first && !tray) {
         if (MenuItem* hide = Builtin(c, BuiltinItem::Hide)) hide->visible = false;
         if (MenuItem* sep = Builtin(c, BuiltinItem::Separator2)) sep->visible = false;
     }
-    if (first && c.MuteChecked) c.SetPackageSound(false);
+    if (first && c.MenuState().MuteChecked) c.SetPackageSound(false);
     // Copies talk to the character: a close request from the parent must not
     // be echoed back to it.
     platform_.instances->SetHandler([this, &c](int32_t code, int32_t param) {

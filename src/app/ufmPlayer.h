@@ -50,8 +50,6 @@ public:
     bool FromFile = false;
     std::string ParentTitle;
     std::unique_ptr<ITrayIcon> Tray;
-    // The program's own windows (the active-window queries skip them).
-    std::vector<WindowId> OwnWindows;
 
 private:
     const Platform& platform_;

@@ -1,99 +1,98 @@
 // What reaches the character window from outside: mouse, keys, application
-// state changes, messages from companion copies, activation and closing.
-#include "expr/SystemState.h"
+// state changes, activation and closing.
 #include "data/TextRules.h"
-#include "script/uZuna.h"
+#include "display/CharacterStage.h"
+#include "expr/SystemState.h"
 
 namespace vz {
 
-void TfmZuna::OnMousePress(const MouseEvent& e) {
-    RunEvent([&] {
+namespace {
+
+constexpr uint8_t kLeftButtonBit = 1;
+constexpr uint8_t kRightButtonBit = 2;
+// Package option: the character has no taskbar button.
+constexpr size_t kOptionNoTaskbarButton = 4;
+// Titles that mark a character made to stay off the taskbar.
+constexpr const char* kHiddenTitlePrefix = "KESH_ZEZED";
+
+}  // namespace
+
+void CharacterStage::OnMousePress(const MouseEvent& e) {
+    host_.RunEvent([&] {
         if (e.button == MouseButton::Left) {
-            RaiseSlot(3);
-            GrabX = uint16_t(e.local.x);
-            GrabY = uint16_t(e.local.y);
-            SystemState().MouseButtons |= 1;
-            RaiseTrigger(6);
+            host_.RaiseSlot(Slot::LeftButtonDown);
+            grabX_ = uint16_t(e.local.x);
+            grabY_ = uint16_t(e.local.y);
+            state_.MouseButtons |= kLeftButtonBit;
+            host_.RaiseTrigger(Trigger::LeftButtonDown);
         } else if (e.button == MouseButton::Right) {
-            SystemState().MouseButtons |= 2;
-            int32_t chosen = platform.menus->PopupMenu(Menu, e.screen);
-            if (chosen != -1) MenuCommand(chosen);
+            state_.MouseButtons |= kRightButtonBit;
+            host_.ShowPopupMenu(e.screen);
         }
     });
 }
 
-void TfmZuna::OnMouseMove(const MouseEvent& e) {
-    RunEvent([&] {
+void CharacterStage::OnMouseMove(const MouseEvent& e) {
+    host_.RunEvent([&] {
         bool left = (e.held & kLeftHeld) != 0;
-        if (left && DragAllowed && !AfterDoubleClick) {
-            if (!Dragging) RaiseSlot(12);
-            MoveTo(e.screen.x - GrabX, e.screen.y - GrabY);
-            Dragging = true;
+        if (left && dragAllowed_ && !afterDoubleClick_) {
+            if (!dragging_) host_.RaiseSlot(Slot::DragStart);
+            MoveTo(e.screen.x - grabX_, e.screen.y - grabY_);
+            dragging_ = true;
         }
-        TSystemState& state = SystemState();
-        state.MouseButtons = uint8_t((left ? 1 : 0) | ((e.held & kRightHeld) ? 2 : 0));
-        state.MouseX = e.screen.x;
-        state.MouseY = e.screen.y;
+        state_.MouseButtons =
+            uint8_t((left ? kLeftButtonBit : 0) | ((e.held & kRightHeld) ? kRightButtonBit : 0));
+        state_.MouseX = e.screen.x;
+        state_.MouseY = e.screen.y;
     });
 }
 
-void TfmZuna::OnMouseRelease(const MouseEvent& e) {
-    RunEvent([&] {
-        if (e.button == MouseButton::Left) SystemState().MouseButtons &= uint8_t(~1u);
-        if (e.button == MouseButton::Right) SystemState().MouseButtons &= uint8_t(~2u);
-        if (Dragging) {
-            Dragging = false;
-            RaiseSlot(13);
+void CharacterStage::OnMouseRelease(const MouseEvent& e) {
+    host_.RunEvent([&] {
+        if (e.button == MouseButton::Left) state_.MouseButtons &= uint8_t(~kLeftButtonBit);
+        if (e.button == MouseButton::Right) state_.MouseButtons &= uint8_t(~kRightButtonBit);
+        if (dragging_) {
+            dragging_ = false;
+            host_.RaiseSlot(Slot::DragEnd);
         }
-        Dragging = false;
-        AfterDoubleClick = false;
+        dragging_ = false;
+        afterDoubleClick_ = false;
     });
 }
 
-void TfmZuna::OnDoubleClick(const MouseEvent&) {
-    RunEvent([&] {
-        RaiseSlot(14);
-        AfterDoubleClick = true;
+void CharacterStage::OnDoubleClick(const MouseEvent&) {
+    host_.RunEvent([&] {
+        host_.RaiseSlot(Slot::DoubleClick);
+        afterDoubleClick_ = true;
     });
 }
 
-void TfmZuna::OnKeyDown(int32_t virtualKey) {
-    RunEvent([&] {
-        SystemState().LastKey = virtualKey;
-        RaiseTrigger(5);
+void CharacterStage::OnKeyDown(int32_t virtualKey) {
+    host_.RunEvent([&] {
+        state_.LastKey = virtualKey;
+        host_.RaiseTrigger(Trigger::KeyDown);
     });
 }
 
-void TfmZuna::OnKeyUp(int32_t) {
-    SystemState().LastKey = -1;
+void CharacterStage::OnKeyUp(int32_t) {
+    state_.LastKey = -1;
 }
 
-void TfmZuna::OnApplicationState(bool minimized) {
-    RunEvent([&] {
-        SystemState().Minimized = minimized ? 1 : 0;
-        RaiseTrigger(minimized ? 7 : 8);
+void CharacterStage::OnApplicationState(bool minimized) {
+    host_.RunEvent([&] {
+        state_.Minimized = minimized ? 1 : 0;
+        host_.RaiseTrigger(minimized ? Trigger::Minimized : Trigger::Restored);
     });
 }
 
-void TfmZuna::OnInstanceMessage(int32_t code, int32_t param) {
-    RunEvent([&] {
-        if (code == 128) {
-            if (TZunaScript* s = Package->ScriptAt(param)) FireScript(s->Id, TSender{}, "", "");
-        } else if (code == 129) {
-            if (TZunaEvent* a = Package->AnimationAt(param)) PlayByName(a->Name);
-        } else if (code == 130) {
-            CloseWindow();
-        }
-    });
+void CharacterStage::OnActivate() {
+    if (package_.Option(kOptionNoTaskbarButton) ||
+        UpperText(package_.Title).rfind(kHiddenTitlePrefix, 0) == 0)
+        window_->SetTaskbarButton(false);
 }
 
-void TfmZuna::OnActivate() {
-    if (Package->Option(4) || UpperText(Package->Title).rfind("KESH_ZEZED", 0) == 0)
-        Window->SetTaskbarButton(false);
-}
-
-void TfmZuna::OnCloseRequest() {
-    RunEvent([&] { CloseWindow(); });
+void CharacterStage::OnCloseRequest() {
+    host_.RunEvent([&] { host_.CloseWindow(); });
 }
 
 }  // namespace vz

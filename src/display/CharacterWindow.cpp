@@ -3,8 +3,8 @@
 // hooks and the 100 ms clock.
 #include <algorithm>
 
+#include "display/CharacterStage.h"
 #include "expr/SystemState.h"
-#include "script/uZuna.h"
 
 namespace vz {
 
@@ -12,318 +12,398 @@ namespace {
 
 // Candidates beyond this many are not considered for a random choice.
 constexpr size_t kMaxCandidates = 255;
+// The character's clock.
+constexpr uint32_t kClockInterval = 100;
+constexpr uint8_t kTicksPerSecond = 10;
+// Where the one and two parameters of a placement block are, and the block
+// sizes that carry them.
+constexpr size_t kFirstParamOffset = 5;
+constexpr size_t kSecondParamOffset = 14;
+constexpr size_t kOneParamBlock = 9;
+constexpr size_t kTwoParamBlock = 18;
 
 int32_t ParamAt(const Bytes& b, size_t offset) {
     return int32_t(uint32_t(b[offset]) | uint32_t(b[offset + 1]) << 8 |
                    uint32_t(b[offset + 2]) << 16 | uint32_t(b[offset + 3]) << 24);
 }
 
+using Rule = PlacementRule;
+
 }  // namespace
 
-TZunaEvent* TfmZuna::CurrentAnimation() {
-    return Package->AnimationAt(Package->CurrentAnimation);
+CharacterStage::CharacterStage(const Platform& platform, TZPF& package, TSystemState& state,
+                               CharacterVoice& voice, IStageHost& host)
+    : platform_(platform),
+      package_(package),
+      state_(state),
+      voice_(voice),
+      host_(host),
+      window_(platform.windows->CreateWindow({.name = "character"})),
+      player_(*platform.timers) {
+    // The character's window is one of the program's own: the active-window
+    // searches of every character pass over it.
+    state_.OwnWindows.push_back(int64_t(window_->Id()));
+    window_->SetTitle("Vezozadore");
+    window_->SetHandler(this);
+    player_.SetPackage(&package_);
+    clock_ = platform.timers->CreateRepeatingTimer();
+    clock_->SetInterval(kClockInterval);
+    clock_->SetOnTimer([this] { host_.RunEvent([this] { Tick(); }); });
 }
 
-int32_t TfmZuna::Left() const {
-    return Window->Bounds().left;
+CharacterStage::~CharacterStage() {
+    clock_.reset();
+    player_.OnFrameDone = nullptr;
+    player_.OnPassEnd = nullptr;
+    player_.OnAnimationEnd = nullptr;
+    player_.OnStopSounds = nullptr;  // the sound players may be gone already
+    player_.StopAnimation();
+    window_->SetHandler(nullptr);
+    std::vector<int64_t>& own = state_.OwnWindows;
+    own.erase(std::remove(own.begin(), own.end(), int64_t(window_->Id())), own.end());
 }
 
-int32_t TfmZuna::Top() const {
-    return Window->Bounds().top;
+void CharacterStage::Start() {
+    player_.OnFrameDone = [this](const TZunaFrame& f) { OnFrameDone(f); };
+    player_.OnPassEnd = [this](uint16_t) { host_.RaiseSlot(Slot::PassEnd); };
+    player_.OnAnimationEnd = [this](uint16_t kind) { OnAnimationEnd(kind); };
+    player_.OnSetRegion = [this](const Region& r) { OnSetRegion(r); };
+    player_.OnDrawFrame = [this](int32_t index, size_t variant, const PreparedFrame& f) {
+        window_->ShowPicture(f.picture);
+        host_.FrameShown(player_.Animation(), index, int32_t(variant));
+    };
+    player_.OnOpenDocument = [this](const std::string& doc) { platform_.shell->Open(doc, ""); };
+    player_.OnPlaySound = [this](const TZunaSound& s) { voice_.PlayFrameSound(s); };
+    player_.OnStopSounds = [this] { voice_.StopFrameSounds(); };
+    player_.OnStepError = [this](const std::string& what) { host_.FrameStepFailed(what); };
+
+    voice_.SetCountdown(-1);
+    closing_ = followMouse_ = dragging_ = holdUpdates_ = false;
+    secondTicks_ = 0;
+    heldRegion_.reset();
+    attachMode_ = 0;
 }
 
-void TfmZuna::SizeWindow() {
+void CharacterStage::StartClock() {
+    clock_->SetEnabled(true);
+}
+
+void CharacterStage::StopClock() {
+    clock_->SetEnabled(false);
+}
+
+int32_t CharacterStage::Left() const {
+    return window_->Bounds().left;
+}
+
+int32_t CharacterStage::Top() const {
+    return window_->Bounds().top;
+}
+
+void CharacterStage::SizeWindow() {
     TZunaEvent* a = CurrentAnimation();
     if (!a) return;
-    Window->Resize(a->Width, a->Height);
-    SystemState().CharacterWidth = a->Width;
-    SystemState().CharacterHeight = a->Height;
+    window_->Resize(a->Width, a->Height);
+    state_.CharacterWidth = a->Width;
+    state_.CharacterHeight = a->Height;
 }
 
-void TfmZuna::PlayAnimation(int32_t kind, int32_t subkind, int32_t position) {
-    SystemState().DrawCount = 0;
+void CharacterStage::PlayAnimation(int32_t kind, int32_t subkind, int32_t position) {
+    state_.DrawCount = 0;
     std::vector<int32_t> candidates;
-    auto count = int32_t(Package->Animations.size());
+    auto count = int32_t(package_.Animations.size());
     if (position == -1) {
         for (int32_t i = 0; i < count && candidates.size() < kMaxCandidates; ++i) {
-            const TZunaEvent& a = Package->Animations[size_t(i)];
+            const TZunaEvent& a = package_.Animations[size_t(i)];
             if (a.Kind == kind && a.Subkind == subkind) candidates.push_back(i);
         }
     } else if (position >= 0 && position < count) {
         candidates.push_back(position);
     }
     if (candidates.empty()) {
-        Player.StopAnimation();
+        player_.StopAnimation();
         return;
     }
-    FollowMouse = false;
-    AttachMode = 0;
-    AttachWindow = 0;
-    int32_t pick = candidates[size_t(Random(int32_t(candidates.size())))];
-    Package->CurrentAnimation = pick;
-    TZunaEvent& a = Package->Animations[size_t(pick)];
-    a.Variant = 0;
+    followMouse_ = false;
+    attachMode_ = 0;
+    attachWindow_ = 0;
+    int32_t pick = candidates[size_t(platform_.random->Below(int32_t(candidates.size())))];
+    player_.SetAnimation(pick);
+    TZunaEvent& a = package_.Animations[size_t(pick)];
     SizeWindow();
     Point start = PlacementPosition(a.PlacementRule);
-    SystemState().AnimationIndex = pick;
-    SystemState().AnimationName = a.Name;
-    if (Events) Events->OnAnimation(pick, a.Name);
-    Player.StartAnimation();
+    state_.AnimationIndex = pick;
+    state_.AnimationName = a.Name;
+    host_.AnimationStarted(pick, a.Name);
+    player_.StartAnimation();
     MoveTo(start.x, start.y);
-    RaiseSlot(0, pick);
+    host_.RaiseSlot(Slot::AnimationStart, pick);
 }
 
-Point TfmZuna::PlacementPosition(int32_t rule) {
+Point CharacterStage::PlacementPosition(int32_t rule) {
+    auto random = [this](int32_t n) { return platform_.random->Below(n); };
     TZunaEvent* a = CurrentAnimation();
-    Rect screen = platform.desktop->Screen();
+    Rect screen = platform_.desktop->Screen();
     int32_t sw = screen.Width(), sh = screen.Height();
-    int32_t wa = platform.desktop->WorkArea().bottom;
+    int32_t wa = platform_.desktop->WorkArea().bottom;
     int32_t w = a ? a->Width : 0, h = a ? a->Height : 0;
-    int32_t ww = Window->Bounds().Width(), wh = Window->Bounds().Height();
+    int32_t ww = window_->Bounds().Width(), wh = window_->Bounds().Height();
     const Bytes empty;
     const Bytes& params = a ? a->PlacementParams : empty;
-    bool one = params.size() == 9, two = params.size() == 18;
-    int32_t p1 = one || two ? ParamAt(params, 5) : 0;
-    int32_t p2 = two ? ParamAt(params, 14) : 0;
+    bool one = params.size() == kOneParamBlock, two = params.size() == kTwoParamBlock;
+    int32_t p1 = one || two ? ParamAt(params, kFirstParamOffset) : 0;
+    int32_t p2 = two ? ParamAt(params, kSecondParamOffset) : 0;
     auto p1or = [&](int32_t d) { return one ? p1 : d; };
     int32_t x = Left(), y = Top();
-    switch (rule) {
-        case 0: return {Random(sw - ww), Random(sh - wh)};
-        case 1: return {(sw - w) / 2, (sh - h) / 2};
-        case 2: return {p1or(0), 0};
-        case 3: return {sw - w + p1or(0), 0};
-        case 4: return {Random(sw - w), wa - h};
-        case 5: return {p1or(0), wa - h};
-        case 6: return {sw - w + p1or(0), wa - h};
-        case 9: return {p1or(0), sh - h};
-        case 10: return {sw - w + p1or(0), sh - h};
-        case 11: return {Random(sw - w), sh - h};
-        case 12: return {Random(sw - w), 0};
-        case 14: return two ? Point{p1, p2} : Point{x, y};
-        case 15: return {0, Random(sh - h)};
-        case 16: return {sw - w, Random(sh - h)};
-        case 17: FollowMouse = true; return {x, y};
-        case 19: return {x, wa - h};
-        case 20: return two ? Point{p1, wa - h + p2} : Point{Random(sw - w), wa - h};
-        case 27: return {-w, one && p1 != 0 ? p1 : Random(sh)};
-        case 28: return {sw, one && p1 != 0 ? p1 : Random(sh)};
-        case 29: return {-w, wa - h};
-        case 30: return {sw, wa - h};
-        case 35: return {Random(sw - w), -h};
-        case 36: return {Random(sw - w), sh};
+    switch (Rule(rule)) {
+        case Rule::RandomOnScreen: return {random(sw - ww), random(sh - wh)};
+        case Rule::Centre: return {(sw - w) / 2, (sh - h) / 2};
+        case Rule::TopLeft: return {p1or(0), 0};
+        case Rule::TopRight: return {sw - w + p1or(0), 0};
+        case Rule::RandomOnWorkAreaBottom: return {random(sw - w), wa - h};
+        case Rule::WorkAreaBottomLeft: return {p1or(0), wa - h};
+        case Rule::WorkAreaBottomRight: return {sw - w + p1or(0), wa - h};
+        case Rule::ScreenBottomLeft: return {p1or(0), sh - h};
+        case Rule::ScreenBottomRight: return {sw - w + p1or(0), sh - h};
+        case Rule::RandomOnScreenBottom: return {random(sw - w), sh - h};
+        case Rule::RandomOnScreenTop: return {random(sw - w), 0};
+        case Rule::AtPoint: return two ? Point{p1, p2} : Point{x, y};
+        case Rule::RandomOnLeftEdge: return {0, random(sh - h)};
+        case Rule::RandomOnRightEdge: return {sw - w, random(sh - h)};
+        case Rule::FollowPointer: followMouse_ = true; return {x, y};
+        case Rule::OnWorkAreaBottom: return {x, wa - h};
+        case Rule::WorkAreaBottomAt:
+            return two ? Point{p1, wa - h + p2} : Point{random(sw - w), wa - h};
+        case Rule::EnterFromLeft: return {-w, one && p1 != 0 ? p1 : random(sh)};
+        case Rule::EnterFromRight: return {sw, one && p1 != 0 ? p1 : random(sh)};
+        case Rule::EnterFromLeftOnWorkArea: return {-w, wa - h};
+        case Rule::EnterFromRightOnWorkArea: return {sw, wa - h};
+        case Rule::DropFromAbove: return {random(sw - w), -h};
+        case Rule::RiseFromBelow: return {random(sw - w), sh};
         default: break;
     }
-    bool stick = rule == 13 || (rule >= 21 && rule <= 26) || (rule >= 31 && rule <= 34);
-    if (!stick) return {x, y};
-    AttachMode = uint8_t(rule);
-    AttachDX = AttachDY = AttachLeft = AttachTop = 0;
-    switch (rule) {
-        case 13: case 26:
-            if (two) AttachLeft = p1, AttachDY = p2;
+    if (!IsStickRule(rule)) return {x, y};
+    attachMode_ = rule;
+    attachDX_ = attachDY_ = attachLeft_ = attachTop_ = 0;
+    switch (Rule(rule)) {
+        case Rule::StickOnActiveTop:
+        case Rule::StickUnderActive:
+            if (two) attachLeft_ = p1, attachDY_ = p2;
             break;
-        case 21: case 23: AttachDX = p1or(0); break;
-        case 22: case 24:
-            if (two) AttachTop = p1, AttachDX = p2;
+        case Rule::StickLeftOfActiveRandom:
+        case Rule::StickRightOfActiveRandom: attachDX_ = p1or(0); break;
+        case Rule::StickLeftOfActive:
+        case Rule::StickRightOfActive:
+            if (two) attachTop_ = p1, attachDX_ = p2;
             break;
-        case 25: AttachDY = p1or(0); break;
-        case 31: case 32:
-            AttachDY = p1or(0), AttachLeft = -1, AttachWindow = ActiveWindow();
+        case Rule::StickUnderActiveRandom: attachDY_ = p1or(0); break;
+        case Rule::KeepOnTopOfWindow:
+        case Rule::KeepUnderWindow:
+            attachDY_ = p1or(0), attachLeft_ = -1, attachWindow_ = ActiveWindow();
             break;
-        default:  // 33, 34
-            AttachDX = p1or(0), AttachTop = -1, AttachWindow = ActiveWindow();
+        default:  // KeepRightOfWindow, KeepLeftOfWindow
+            attachDX_ = p1or(0), attachTop_ = -1, attachWindow_ = ActiveWindow();
             break;
     }
-    Timer1Timer();
+    Tick();
     return {Left(), Top()};
 }
 
-WindowId TfmZuna::ActiveWindow() {
+WindowId CharacterStage::ActiveWindow() {
     auto own = [this](WindowId id) {
-        if (id == Window->Id()) return true;
-        for (int64_t o : SystemState().OwnWindows)
+        for (int64_t o : state_.OwnWindows)
             if (o >= 0 && WindowId(o) == id) return true;
         return false;
     };
-    WindowId id = platform.desktop->Foreground();
+    WindowId id = platform_.desktop->Foreground();
     while (id != 0 && own(id)) {
-        id = platform.desktop->Below(id);
+        id = platform_.desktop->Below(id);
         while (id != 0) {
-            auto w = platform.desktop->Window(id);
+            auto w = platform_.desktop->Window(id);
             if (w && w->visible) break;
-            id = platform.desktop->Below(id);
+            id = platform_.desktop->Below(id);
         }
     }
     return id;
 }
 
-void TfmZuna::MoveTo(int32_t x, int32_t y) {
+void CharacterStage::MoveTo(int32_t x, int32_t y) {
     int32_t left = Left(), top = Top();
     if (x == left && y == top) return;
-    if (Balloon && Balloon->IsVisible()) Balloon->MoveBy(x - left, y - top);
-    if (HoldUpdates) {
-        HeldX = x, HeldY = y;
+    voice_.FollowMove(x - left, y - top);
+    if (holdUpdates_) {
+        heldX_ = x, heldY_ = y;
     } else {
-        Window->Move(x, y);
+        window_->Move(x, y);
     }
     TZunaEvent* a = CurrentAnimation();
-    int32_t w = a ? a->Width : Window->Bounds().Width();
-    int32_t h = a ? a->Height : Window->Bounds().Height();
-    Rect screen = platform.desktop->Screen();
+    int32_t w = a ? a->Width : window_->Bounds().Width();
+    int32_t h = a ? a->Height : window_->Bounds().Height();
+    Rect screen = platform_.desktop->Screen();
     int32_t sw = screen.Width(), sh = screen.Height();
-    int32_t wa = platform.desktop->WorkArea().bottom;
-    if (y + h > wa) RaiseSlot(6);
-    if (y <= 0) RaiseSlot(7);
-    if (x + w >= sw) RaiseSlot(8);
-    if (y + h >= sh) RaiseSlot(9);
-    if (x <= 0) RaiseSlot(10);
-    if (x + w < 0 || y + h < 0 || x > sw || y > sh) RaiseSlot(4);
-    SystemState().CharacterLeft = x;
-    SystemState().CharacterTop = y;
-    RaiseSlot(11);
-    if (AttachMode >= 31 && AttachMode <= 34) {
-        auto target = platform.desktop->Window(AttachWindow);
+    int32_t wa = platform_.desktop->WorkArea().bottom;
+    if (y + h > wa) host_.RaiseSlot(Slot::BelowWorkArea);
+    if (y <= 0) host_.RaiseSlot(Slot::TopEdge);
+    if (x + w >= sw) host_.RaiseSlot(Slot::RightEdge);
+    if (y + h >= sh) host_.RaiseSlot(Slot::BottomEdge);
+    if (x <= 0) host_.RaiseSlot(Slot::LeftEdge);
+    if (x + w < 0 || y + h < 0 || x > sw || y > sh) host_.RaiseSlot(Slot::OutOfView);
+    state_.CharacterLeft = x;
+    state_.CharacterTop = y;
+    host_.RaiseSlot(Slot::Moved);
+    if (IsKeptWindowRule(attachMode_)) {
+        auto target = platform_.desktop->Window(attachWindow_);
         if (target && !target->minimized && !(target->rect == screen)) {
-            if (AttachMode <= 32)
-                AttachLeft = x - target->rect.left;
+            if (attachMode_ <= int32_t(Rule::KeepUnderWindow))
+                attachLeft_ = x - target->rect.left;
             else
-                AttachTop = y - target->rect.top;
+                attachTop_ = y - target->rect.top;
         }
     }
 }
 
-void TfmZuna::HoldDisplay() {
+void CharacterStage::HoldDisplay() {
     // A release with nothing moved or shown in between puts back what is on
     // screen now, not what an earlier hold left behind.
-    if (!HoldUpdates) {
-        HeldX = Left();
-        HeldY = Top();
-        HeldRegion.reset();
+    if (!holdUpdates_) {
+        heldX_ = Left();
+        heldY_ = Top();
+        heldRegion_.reset();
     }
-    HoldUpdates = true;
+    holdUpdates_ = true;
 }
 
-void TfmZuna::ReleaseDisplay() {
-    HoldUpdates = false;
-    MoveTo(HeldX, HeldY);
-    if (HeldRegion) {
-        Window->SetRegion(*HeldRegion);
-        HeldRegion.reset();
+void CharacterStage::ReleaseDisplay() {
+    holdUpdates_ = false;
+    MoveTo(heldX_, heldY_);
+    if (heldRegion_) {
+        window_->SetRegion(*heldRegion_);
+        heldRegion_.reset();
     }
 }
 
-void TfmZuna::GoToFrame(int32_t position) {
-    Player.FramePosition = position;
-    Player.StepFrame();
+void CharacterStage::GoToFrame(int32_t position) {
+    player_.FramePosition = position;
+    player_.StepFrame();
 }
 
-void TfmZuna::ReshapeWindows() {
-    if (BalloonTicks >= 0 && Balloon) Balloon->Reshape();
+void CharacterStage::ReshapeWindows() {
+    voice_.Reshape();
 }
 
 // --- frame-player hooks
 
-void TfmZuna::OnFrameDone(const TZunaFrame& frame) {
-    SystemState().FrameIndex = Player.FramePosition;
-    SystemState().DrawCount += 1;
-    if (frame.ScriptId >= 0) RunScript(Package->ScriptById(frame.ScriptId), -1);
-    RaiseSlot(2);
-    RaiseTrigger(3);
+void CharacterStage::OnFrameDone(const TZunaFrame& frame) {
+    state_.FrameIndex = player_.FramePosition;
+    state_.DrawCount += 1;
+    if (frame.ScriptId >= 0) host_.RunFrameScript(frame.ScriptId);
+    host_.RaiseSlot(Slot::FrameDone);
+    host_.RaiseTrigger(Trigger::FrameDone);
 }
 
-void TfmZuna::OnPassEnd(uint16_t) {
-    RaiseSlot(5);
-}
-
-void TfmZuna::OnAnimationEnd(uint16_t kind) {
-    if (kind == kKindClose && Closing) {
-        RaiseSlot(1);
-        CloseWindow();
+void CharacterStage::OnAnimationEnd(uint16_t kind) {
+    if (kind == kKindClose && closing_) {
+        host_.RaiseSlot(Slot::AnimationEnd);
+        host_.CloseWindow();
         return;
     }
-    int32_t before = Package->CurrentAnimation;
-    RaiseSlot(1);
-    if (Closed || Package->CurrentAnimation != before) return;
+    int32_t before = player_.Animation();
+    host_.RaiseSlot(Slot::AnimationEnd);
+    if (host_.Closed() || player_.Animation() != before) return;
     TZunaEvent* a = CurrentAnimation();
-    if (a && Player.Passes < a->RepeatCount) return;
-    if (!PendingAnimations.empty()) {
-        std::string next = PendingAnimations.front();
-        PendingAnimations.erase(PendingAnimations.begin());
-        PlayByName(next);
+    if (a && player_.Passes < a->RepeatCount) return;
+    if (!pending_.empty()) {
+        std::string next = pending_.front();
+        pending_.erase(pending_.begin());
+        host_.PlayByName(next);
     } else {
         PlayAnimation(kKindIdle, 0, -1);
     }
 }
 
-void TfmZuna::OnSetRegion(const Region& region) {
-    if (HoldUpdates)
-        HeldRegion = std::make_unique<Region>(region);
+void CharacterStage::OnSetRegion(const Region& region) {
+    if (holdUpdates_)
+        heldRegion_ = std::make_unique<Region>(region);
     else
-        Window->SetRegion(region);
+        window_->SetRegion(region);
 }
 
 // --- the 100 ms clock
 
-void TfmZuna::Timer1Timer() {
-    if (BalloonTicks >= 0) {
-        --BalloonTicks;
-        if (BalloonTicks < 0 && Balloon) Balloon->Hide();
+void CharacterStage::Tick() {
+    voice_.Tick();
+    FollowPointer();
+    if (attachMode_ != 0) FollowStuckWindow();
+    if (++secondTicks_ >= kTicksPerSecond) {
+        secondTicks_ = 0;
+        state_.TimerCounter += 1;
+        host_.RaiseTrigger(Trigger::EverySecond);
     }
+}
+
+void CharacterStage::FollowPointer() {
     // Asking for the pointer is a round trip to the display server: only
     // when the character follows it.
-    Point pointer = FollowMouse ? platform.desktop->CursorPos() : Point{};
-    if (FollowMouse && (uint16_t(pointer.x) != LastMouseX || uint16_t(pointer.y) != LastMouseY)) {
-        LastMouseX = uint16_t(pointer.x);
-        LastMouseY = uint16_t(pointer.y);
-        int32_t hx = 0, hy = 0;
-        if (TZunaEvent* a = CurrentAnimation(); a && !a->Frames.empty()) {
-            const PreparedFrame& first = Player.Prepared(0, a->Variant);
-            hx = first.firstX;
-            hy = first.firstY;
-        }
-        MoveTo(pointer.x - hx, pointer.y - hy);
-        if (StayOnTopChanged) StayOnTopChanged();
+    if (!followMouse_) return;
+    Point pointer = platform_.desktop->CursorPos();
+    if (uint16_t(pointer.x) == lastMouseX_ && uint16_t(pointer.y) == lastMouseY_) return;
+    lastMouseX_ = uint16_t(pointer.x);
+    lastMouseY_ = uint16_t(pointer.y);
+    int32_t hx = 0, hy = 0;
+    if (TZunaEvent* a = CurrentAnimation(); a && !a->Frames.empty()) {
+        const PreparedFrame& first = player_.Prepared(0, player_.Variant);
+        hx = first.firstX;
+        hy = first.firstY;
     }
-    if (AttachMode != 0) {
-        TZunaEvent* a = CurrentAnimation();
-        int32_t w = a ? a->Width : 0, h = a ? a->Height : 0;
-        if (AttachMode >= 31 && AttachMode <= 34) {
-            auto t = platform.desktop->Window(AttachWindow);
-            if (AttachWindow != 0 && t && t->visible && !t->minimized) {
-                const Rect& r = t->rect;
-                if (AttachMode <= 32 && AttachLeft == -1) AttachLeft = Left() - r.left;
-                if (AttachMode >= 33 && AttachTop == -1) AttachTop = Top() - r.top;
-                switch (AttachMode) {
-                    case 31: MoveTo(r.left + AttachLeft, r.top - h + AttachDY); break;
-                    case 32: MoveTo(r.left + AttachLeft, r.bottom + AttachDY); break;
-                    case 33: MoveTo(r.right + AttachDX, r.top + AttachTop); break;
-                    default: MoveTo(r.left - w + AttachDX, r.top + AttachTop); break;
-                }
-            } else {
-                RaiseSlot(4);
+    MoveTo(pointer.x - hx, pointer.y - hy);
+    host_.FollowedPointer();
+}
+
+void CharacterStage::FollowStuckWindow() {
+    auto random = [this](int32_t n) { return platform_.random->Below(n); };
+    TZunaEvent* a = CurrentAnimation();
+    int32_t w = a ? a->Width : 0, h = a ? a->Height : 0;
+    if (IsKeptWindowRule(attachMode_)) {
+        auto t = platform_.desktop->Window(attachWindow_);
+        if (attachWindow_ != 0 && t && t->visible && !t->minimized) {
+            const Rect& r = t->rect;
+            bool keepsLeft = attachMode_ <= int32_t(Rule::KeepUnderWindow);
+            if (keepsLeft && attachLeft_ == -1) attachLeft_ = Left() - r.left;
+            if (!keepsLeft && attachTop_ == -1) attachTop_ = Top() - r.top;
+            switch (Rule(attachMode_)) {
+                case Rule::KeepOnTopOfWindow:
+                    MoveTo(r.left + attachLeft_, r.top - h + attachDY_);
+                    break;
+                case Rule::KeepUnderWindow: MoveTo(r.left + attachLeft_, r.bottom + attachDY_); break;
+                case Rule::KeepRightOfWindow: MoveTo(r.right + attachDX_, r.top + attachTop_); break;
+                default: MoveTo(r.left - w + attachDX_, r.top + attachTop_); break;
             }
         } else {
-            WindowId active = ActiveWindow();
-            auto t = active ? platform.desktop->Window(active) : std::nullopt;
-            if (t && !t->minimized) {
-                const Rect& r = t->rect;
-                switch (AttachMode) {
-                    case 13: MoveTo(r.left + AttachLeft, r.top - h + AttachDY); break;
-                    case 21: MoveTo(r.left - w + AttachDX, Random(r.bottom - r.top)); break;
-                    case 22: MoveTo(r.left - w + AttachDX, AttachTop); break;
-                    case 23: MoveTo(r.right + AttachDX, Random(r.bottom - r.top)); break;
-                    case 24: MoveTo(r.right + AttachDX, AttachTop); break;
-                    case 25: MoveTo(Random(r.right - r.left), r.bottom + AttachDY); break;
-                    default: MoveTo(AttachLeft, r.bottom + AttachDY); break;
-                }
-            } else {
-                MoveTo(Left() + AttachDX, platform.desktop->WorkArea().bottom - h + AttachDY);
-            }
+            host_.RaiseSlot(Slot::OutOfView);
         }
+        return;
     }
-    if (++SecondTicks >= 10) {
-        SecondTicks = 0;
-        SystemState().TimerCounter += 1;
-        RaiseTrigger(4);
+    WindowId active = ActiveWindow();
+    auto t = active ? platform_.desktop->Window(active) : std::nullopt;
+    if (t && !t->minimized) {
+        const Rect& r = t->rect;
+        switch (Rule(attachMode_)) {
+            case Rule::StickOnActiveTop: MoveTo(r.left + attachLeft_, r.top - h + attachDY_); break;
+            case Rule::StickLeftOfActiveRandom:
+                MoveTo(r.left - w + attachDX_, random(r.bottom - r.top));
+                break;
+            case Rule::StickLeftOfActive: MoveTo(r.left - w + attachDX_, attachTop_); break;
+            case Rule::StickRightOfActiveRandom:
+                MoveTo(r.right + attachDX_, random(r.bottom - r.top));
+                break;
+            case Rule::StickRightOfActive: MoveTo(r.right + attachDX_, attachTop_); break;
+            case Rule::StickUnderActiveRandom:
+                MoveTo(random(r.right - r.left), r.bottom + attachDY_);
+                break;
+            default: MoveTo(attachLeft_, r.bottom + attachDY_); break;
+        }
+    } else {
+        MoveTo(Left() + attachDX_, platform_.desktop->WorkArea().bottom - h + attachDY_);
     }
 }
 

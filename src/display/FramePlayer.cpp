@@ -70,8 +70,13 @@ void TFramePlayer::SetPackage(TZPF* zpf) {
     cacheBytes_ = 0;
 }
 
+void TFramePlayer::SetAnimation(int32_t position) {
+    animation_ = position;
+    Variant = 0;
+}
+
 TZunaEvent* TFramePlayer::Current() {
-    return zpf_ ? zpf_->AnimationAt(zpf_->CurrentAnimation) : nullptr;
+    return zpf_ ? zpf_->AnimationAt(animation_) : nullptr;
 }
 
 bool TFramePlayer::Running() const {
@@ -144,7 +149,7 @@ void TFramePlayer::StepOnce() {
         }
         clock_->SetInterval(uint32_t(f.Duration) * 10);
         if (f.Kind == kFrameImage) {
-            ShowFrame(FramePosition, a->Variant);
+            ShowFrame(FramePosition, Variant);
         } else if (f.Kind == kFrameDocument) {
             if (OnOpenDocument) OnOpenDocument(f.Document);
         }
@@ -171,7 +176,7 @@ const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) 
         return scratch_;
     }
     // Variant in 2 bits, frame index in 32, the animation above them.
-    uint64_t key = (uint64_t(uint32_t(zpf_->CurrentAnimation)) << 34) |
+    uint64_t key = (uint64_t(uint32_t(animation_)) << 34) |
                    (uint64_t(uint32_t(frameIndex)) << 2) | uint64_t(variant & 3);
     auto it = cache_.find(key);
     if (it != cache_.end()) {

@@ -41,8 +41,14 @@ public:
     TFramePlayer(const TFramePlayer&) = delete;
     TFramePlayer& operator=(const TFramePlayer&) = delete;
 
-    // The package whose current animation (TZPF::CurrentAnimation) plays.
+    // The package whose animations play.
     void SetPackage(TZPF* zpf);
+    // Makes the animation at a position of the package current, in its
+    // normal variant (StartAnimation plays it); -1 for none.
+    void SetAnimation(int32_t position);
+    int32_t Animation() const { return animation_; }
+    // The current animation; null when none.
+    TZunaEvent* Current();
 
     // Hooks, set by the character window.
     std::function<void(const TZunaFrame& frame)> OnFrameDone;
@@ -70,16 +76,18 @@ public:
     uint16_t Passes = 0;
     bool RegionApplied = false;
     bool Muted = false;
+    // The image variant shown: 0 normal, 1 mirrored, 2 flipped.
+    uint8_t Variant = 0;
 
     // The prepared frame of the current animation (kept for later showings).
     const PreparedFrame& Prepared(int32_t frameIndex, size_t variant);
 
 private:
-    TZunaEvent* Current();
     void StepOnce();
 
     ITimers& timers_;
     TZPF* zpf_ = nullptr;
+    int32_t animation_ = -1;
     std::unique_ptr<IThreadedTimer> clock_;
     struct Cached {
         PreparedFrame frame;

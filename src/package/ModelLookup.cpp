@@ -50,8 +50,8 @@ TZunaScript* TZPF::ScriptByName(const std::string& name) {
     return nullptr;
 }
 
-TZunaScript* TZPF::SlotScript(int32_t slot) {
-    TZunaEvent* animation = AnimationAt(CurrentAnimation);
+TZunaScript* TZPF::SlotScript(int32_t position, int32_t slot) {
+    TZunaEvent* animation = AnimationAt(position);
     if (!animation || slot < 0) return nullptr;
     auto s = static_cast<size_t>(slot);
     if (s >= animation->StoredSlots || s >= animation->Slots.size()) return nullptr;

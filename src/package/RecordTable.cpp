@@ -84,8 +84,6 @@ RecordReader FindRecordReader(int16_t tag) {
 }
 
 void ClearModel(TZPF& zpf) {
-    zpf.CurrentAnimation = -1;
-    zpf.RepeatCounter = 0;
     zpf.Animations.clear();
     zpf.Forms.clear();
     zpf.Menus.clear();

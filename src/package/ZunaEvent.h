@@ -32,9 +32,6 @@ struct TZunaEvent {
     uint16_t Width = 0;
     uint16_t Stored16[2] = {80, 80};  // kept as read
     std::vector<TZunaFrame> Frames;
-    // Runtime, not stored.
-    int32_t PlayPositions[2] = {-1, 0};
-    uint8_t Variant = 0;  // image variant shown: 0 normal, 1 mirrored, 2 flipped
     uint16_t Kind = kKindIdle;
     uint8_t Subkind = 0;
     std::string Text;          // kept as read

@@ -107,10 +107,6 @@ public:
     std::vector<TPlayList> PlayLists;
     std::vector<std::unique_ptr<TZunaForm>> Forms;
 
-    // Playback state the character window keeps here.
-    int32_t CurrentAnimation = -1;
-    int32_t RepeatCounter = 0;
-
     // The character window's hooks, given to every variable the loader reads.
     TZunaVariableHooks VariableHooks;
 
@@ -123,8 +119,8 @@ public:
     TZunaScript* ScriptById(int32_t id);
     const TZunaScript* ScriptById(int32_t id) const;
     TZunaScript* ScriptByName(const std::string& name);
-    // The script of event slot `slot` of the current animation.
-    TZunaScript* SlotScript(int32_t slot);
+    // The script of event slot `slot` of the animation at `animation`.
+    TZunaScript* SlotScript(int32_t animation, int32_t slot);
     TZunaVariable* VariableAt(int32_t index);
     TZunaVariable* VariableById(int32_t id);
     int32_t VariableIndexById(int32_t id) const;

@@ -1,12 +1,19 @@
 #pragma once
 // Messages between running copies of the player. A copy answers to its
 // application title; peers find it by that title and post it small control
-// messages (128 run script, 129 play animation, 130 close).
+// messages (InstanceMessage).
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace vz {
+
+// Control messages between copies, with what their parameter carries.
+enum InstanceMessage : int32_t {
+    kMsgRunScript = 128,      // the script's position in the package
+    kMsgPlayAnimation = 129,  // the animation's position in the package
+    kMsgClose = 130,          // 130
+};
 
 class IInstanceChannel {
 public:

@@ -29,7 +29,7 @@ std::string ActionSlots::Text(int n) const {
     return ValueText(Value(n));
 }
 
-ControlResult ActionNothing(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+ControlResult ActionNothing(ActionContext&, const ActionSlots&, const TZPFExeAction&, int32_t) {
     return ControlResult::Continue;
 }
 

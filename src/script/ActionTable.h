@@ -17,7 +17,7 @@
 
 namespace vz {
 
-class TfmZuna;
+struct ActionContext;
 
 // What an action tells the runner about the flow of the script.
 enum class ControlResult : int32_t {
@@ -48,10 +48,11 @@ struct ActionSlots {
     int32_t VarPos(int n) const { return IsEmpty(n) ? -1 : Int(n); }
 };
 
-// Everything a handler gets: the window it acts on, the decoded slots, the
-// stored action (code, flag, raw parameter block) and the run's context (the
-// animation position for an animation's start slot, -1 otherwise).
-using ActionHandler = ControlResult (*)(TfmZuna& zuna, const ActionSlots& p,
+// Everything a handler gets: the parts of the character it acts on, the
+// decoded slots, the stored action (code, flag, raw parameter block) and the
+// run's context (the animation position for an animation's start slot, -1
+// otherwise).
+using ActionHandler = ControlResult (*)(ActionContext& zuna, const ActionSlots& p,
                                         const TZPFExeAction& action, int32_t context);
 
 // Highest action code the player defines; codes above it (and below 0) do
@@ -76,7 +77,7 @@ private:
 // A handler that does nothing and continues: for codes whose effect is
 // another part's business (Note, Else and End If, and the codes of actions
 // not built yet).
-ControlResult ActionNothing(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t);
+ControlResult ActionNothing(ActionContext&, const ActionSlots&, const TZPFExeAction&, int32_t);
 
 // The groups. Each fills the codes it owns.
 // Flow: 27 If, 28 Else, 29 End If, 30 While, 31 End While, 39 Stop Script,

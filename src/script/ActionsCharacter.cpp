@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "script/ActionTable.h"
-#include "script/uZuna.h"
+#include "display/CharacterStage.h"
+#include "script/ActionContext.h"
+#include "script/ScriptRunner.h"
+#include "script/TextTemplates.h"
 
 namespace vz {
 
@@ -13,120 +16,122 @@ namespace {
 using R = ControlResult;
 constexpr R kGo = R::Continue;
 
-R PlayAnimationAction(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    z.PlayByName(p.Text(1));
+R PlayAnimationAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    z.runner.PlayByName(p.Text(1));
     return kGo;
 }
 
-R MoveBy(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    if (!z.FollowMouse) z.MoveTo(z.Left() + p.Int(1), z.Top() + p.Int(2));
+R MoveBy(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    if (!z.stage.FollowsPointer()) z.stage.MoveTo(z.stage.Left() + p.Int(1), z.stage.Top() + p.Int(2));
     return kGo;
 }
 
-R MoveToPointer(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+R MoveToPointer(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
     Point at = z.platform.desktop->CursorPos();
-    z.MoveTo(at.x, at.y);
+    z.stage.MoveTo(at.x, at.y);
     return kGo;
 }
 
 // Flip and mirror toggle through the normal variant.
-void ToggleVariant(TfmZuna& z, uint8_t variant) {
-    if (TZunaEvent* a = z.CurrentAnimation()) a->Variant = a->Variant != 0 ? 0 : variant;
+void ToggleVariant(ActionContext& z, uint8_t variant) {
+    if (!z.stage.CurrentAnimation()) return;
+    uint8_t& shown = z.stage.Player().Variant;
+    shown = shown != 0 ? 0 : variant;
 }
 
-R Flip(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+R Flip(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
     ToggleVariant(z, 2);
     return kGo;
 }
 
-R Mirror(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+R Mirror(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
     ToggleVariant(z, 1);
     return kGo;
 }
 
-R Close(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.CloseWindow();
+R Close(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.commands.CloseCharacter();
     return kGo;
 }
 
-R PlayList(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    z.PendingAnimations.clear();
-    z.QueuePlayList(p.Text(1));
+R PlayList(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    z.stage.PendingAnimations().clear();
+    z.runner.QueuePlayList(p.Text(1));
     return kGo;
 }
 
-R ShowCharacter(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    if (!z.Window->IsVisible()) z.MenuHideShow();
+R ShowCharacter(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    if (!z.stage.Window().IsVisible()) z.commands.HideOrShow();
     return kGo;
 }
 
-R HideCharacter(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    if (z.Window->IsVisible()) z.MenuHideShow();
+R HideCharacter(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    if (z.stage.Window().IsVisible()) z.commands.HideOrShow();
     return kGo;
 }
 
-R PackAnimation(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+R PackAnimation(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     // Frames are decoded on demand and dropped with the animation's cache;
     // packing has nothing left to do beyond finding the animation.
-    (void)z.Package->AnimationIndexByName(p.Text(1));
+    (void)z.package.AnimationIndexByName(p.Text(1));
     return kGo;
 }
 
 template <int Kind>
-R PlayKind(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.PlayAnimation(Kind, 0, -1);
+R PlayKind(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.stage.PlayAnimation(Kind, 0, -1);
     return kGo;
 }
 
-R StayOnTop(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    if (!z.Window->StaysOnTop()) z.MenuStayOnTop(false);
+R StayOnTop(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    if (!z.stage.Window().StaysOnTop()) z.commands.ToggleStayOnTop();
     return kGo;
 }
 
-R StayNormal(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    if (z.Window->StaysOnTop()) z.MenuStayOnTop(false);
+R StayNormal(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    if (z.stage.Window().StaysOnTop()) z.commands.ToggleStayOnTop();
     return kGo;
 }
 
-R BringToFront(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+R BringToFront(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
     if (z.platform.application->IsMinimized()) z.platform.application->Restore();
-    z.Window->BringToFront();
+    z.stage.Window().BringToFront();
     return kGo;
 }
 
-R Minimize(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+R Minimize(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
     z.platform.application->Minimize();
     return kGo;
 }
 
-R Restore(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+R Restore(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
     z.platform.application->Restore();
     return kGo;
 }
 
-R ClearPlayList(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.PendingAnimations.clear();
+R ClearPlayList(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.stage.PendingAnimations().clear();
     return kGo;
 }
 
-R PlaceBehindActive(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    if (WindowId active = z.ActiveWindow()) z.Window->PlaceBehind(active);
+R PlaceBehindActive(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    if (WindowId active = z.stage.ActiveWindow()) z.stage.Window().PlaceBehind(active);
     return kGo;
 }
 
-R MoveToPlacement(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    Point at = z.PlacementPosition(p.Int(1));
-    z.MoveTo(at.x, at.y);
+R MoveToPlacement(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    Point at = z.stage.PlacementPosition(p.Int(1));
+    z.stage.MoveTo(at.x, at.y);
     return kGo;
 }
 
-R Hold(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.HoldDisplay();
+R Hold(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.stage.HoldDisplay();
     return kGo;
 }
 
-R Release(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.ReleaseDisplay();
+R Release(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.stage.ReleaseDisplay();
     return kGo;
 }
 

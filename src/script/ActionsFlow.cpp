@@ -1,31 +1,32 @@
 // The structured actions. They only report to the runner, which moves the
-// position in the script (uZuna.cpp).
+// position in the script (ScriptRunner.cpp).
 #include "script/ActionTable.h"
-#include "script/uZuna.h"
+#include "script/ActionContext.h"
+#include "script/TextTemplates.h"
 
 namespace vz {
 
 namespace {
 
-ControlResult If(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    return z.Texts.EvaluateCondition(p.Text(1)) ? ControlResult::IfTaken
+ControlResult If(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    return z.texts.EvaluateCondition(p.Text(1)) ? ControlResult::IfTaken
                                                 : ControlResult::IfSkipped;
 }
 
-ControlResult While(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    return z.Texts.EvaluateCondition(p.Text(1)) ? ControlResult::LoopEnter
+ControlResult While(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    return z.texts.EvaluateCondition(p.Text(1)) ? ControlResult::LoopEnter
                                                 : ControlResult::LoopSkip;
 }
 
-ControlResult EndWhile(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+ControlResult EndWhile(ActionContext&, const ActionSlots&, const TZPFExeAction&, int32_t) {
     return ControlResult::LoopBack;
 }
 
-ControlResult Stop(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+ControlResult Stop(ActionContext&, const ActionSlots&, const TZPFExeAction&, int32_t) {
     return ControlResult::StopScript;
 }
 
-ControlResult Break(TfmZuna&, const ActionSlots&, const TZPFExeAction&, int32_t) {
+ControlResult Break(ActionContext&, const ActionSlots&, const TZPFExeAction&, int32_t) {
     return ControlResult::BreakLoop;
 }
 

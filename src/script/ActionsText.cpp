@@ -4,7 +4,10 @@
 
 #include "data/IntegerText.h"
 #include "script/ActionsTextGroups.h"
-#include "script/uZuna.h"
+#include "display/CharacterStage.h"
+#include "script/ActionContext.h"
+#include "script/ScriptRunner.h"
+#include "script/TextTemplates.h"
 
 namespace vz {
 
@@ -14,21 +17,21 @@ using C = ControlResult;
 
 // Stores a value computed only when the target exists.
 template <class Compute>
-C StoreInto(TfmZuna& z, const ActionSlots& p, int target, Compute compute) {
+C StoreInto(ActionContext& z, const ActionSlots& p, int target, Compute compute) {
     TZunaVariable* v = TargetVariable(z, p, target);
-    if (v) z.AssignVariable(*v, compute());
+    if (v) z.runner.AssignVariable(*v, compute());
     return C::Continue;
 }
 
-C MiddleText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C MiddleText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 4, [&] { return ZunaValue(CopyText(p.Text(1), p.Int(2), p.Int(3))); });
 }
 
-C LeftText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C LeftText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 3, [&] { return ZunaValue(CopyText(p.Text(1), 1, p.Int(2))); });
 }
 
-C RightText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C RightText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 3, [&] {
         std::string text = p.Text(1);
         int64_t count = p.Int(2);
@@ -36,7 +39,7 @@ C RightText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     });
 }
 
-C FindText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C FindText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 3, [&] {
         std::string sought = p.Text(1), searched = p.Text(2);
         size_t at = sought.empty() ? std::string::npos : searched.find(sought);
@@ -44,7 +47,7 @@ C FindText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     });
 }
 
-C TextLength(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C TextLength(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(
         z, p, 2, [&] { return ZunaValue(int32_t(std::min<size_t>(p.Text(1).size(), INT32_MAX))); });
 }
@@ -77,7 +80,7 @@ int CompareValues(const ZunaValue& a, const ZunaValue& b) {
     return sign(ValueText(a), ValueText(b));
 }
 
-C Compare(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C Compare(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 3, [&] {
         int c = CompareValues(p.Value(1), p.Value(2));
         return ZunaValue(int32_t(c == 0 ? 0 : c > 0 ? 1 : 2));
@@ -90,11 +93,11 @@ std::string ChangeCase(std::string text, char from, char to) {
     return text;
 }
 
-C UpperCase(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C UpperCase(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 2, [&] { return ZunaValue(ChangeCase(p.Text(1), 'a', 'A')); });
 }
 
-C LowerCase(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C LowerCase(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return StoreInto(z, p, 2, [&] { return ZunaValue(ChangeCase(p.Text(1), 'A', 'a')); });
 }
 
@@ -106,9 +109,9 @@ std::string CopyText(const std::string& text, int64_t start, int64_t count) {
     return text.substr(size_t(start - 1), size_t(count));
 }
 
-TZunaVariable* TargetVariable(TfmZuna& zuna, const ActionSlots& p, int n) {
+TZunaVariable* TargetVariable(ActionContext& zuna, const ActionSlots& p, int n) {
     int32_t position = p.VarPos(n);
-    return position < 0 ? nullptr : zuna.VariableAt(position);
+    return position < 0 ? nullptr : zuna.runner.VariableAt(position);
 }
 
 void RegisterTextActions(ActionTable& table) {

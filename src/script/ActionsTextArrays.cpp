@@ -4,7 +4,10 @@
 
 #include "data/TextRules.h"
 #include "script/ActionsTextGroups.h"
-#include "script/uZuna.h"
+#include "display/CharacterStage.h"
+#include "script/ActionContext.h"
+#include "script/ScriptRunner.h"
+#include "script/TextTemplates.h"
 
 namespace vz {
 
@@ -20,7 +23,7 @@ constexpr uint8_t kTextArray = 1;
 // instead of taking all memory.
 constexpr size_t kMaxScriptArrays = 4096;
 
-C NewArray(TfmZuna& z, const ActionSlots& p, uint8_t kind) {
+C NewArray(ActionContext& z, const ActionSlots& p, uint8_t kind) {
     TScriptArray array;
     array.Name = UpperText(p.Text(1));
     array.Kind = kind;
@@ -34,7 +37,7 @@ C NewArray(TfmZuna& z, const ActionSlots& p, uint8_t kind) {
     // wins every look-up), so it is dropped rather than kept for nothing:
     // scripts that make their arrays on every pass would otherwise grow
     // without end.
-    auto& arrays = z.ScriptArrays;
+    auto& arrays = z.runner.Arrays();
     arrays.erase(std::remove_if(arrays.begin(), arrays.end(),
                                 [&](const TScriptArray& a) { return a.Name == array.Name; }),
                  arrays.end());
@@ -43,48 +46,48 @@ C NewArray(TfmZuna& z, const ActionSlots& p, uint8_t kind) {
     return C::Continue;
 }
 
-C NewNumberArray(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C NewNumberArray(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return NewArray(z, p, kNumberArray);
 }
 
-C NewTextArray(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C NewTextArray(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return NewArray(z, p, kTextArray);
 }
 
 // The array of that kind when P2 is a valid index into it.
-TScriptArray* Indexed(TfmZuna& z, const ActionSlots& p, uint8_t kind) {
-    TScriptArray* array = z.FindArray(p.Text(1));
+TScriptArray* Indexed(ActionContext& z, const ActionSlots& p, uint8_t kind) {
+    TScriptArray* array = z.runner.FindArray(p.Text(1));
     if (!array || array->Kind != kind) return nullptr;
     int32_t index = p.Int(2);
     return index >= 0 && index < int32_t(array->Count) ? array : nullptr;
 }
 
-C GetNumberItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C GetNumberItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     TScriptArray* array = Indexed(z, p, kNumberArray);
     TZunaVariable* v = TargetVariable(z, p, 3);
-    if (array && v) z.AssignVariable(*v, array->Numbers[size_t(p.Int(2))]);
+    if (array && v) z.runner.AssignVariable(*v, array->Numbers[size_t(p.Int(2))]);
     return C::Continue;
 }
 
-C SetNumberItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C SetNumberItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     if (TScriptArray* array = Indexed(z, p, kNumberArray)) {
-        int32_t value = z.Texts.EvaluateFormula(p.Text(3));
+        int32_t value = z.texts.EvaluateFormula(p.Text(3));
         // The formula may have run scripts' worth of side effects; look again.
         if ((array = Indexed(z, p, kNumberArray))) array->Numbers[size_t(p.Int(2))] = value;
     }
     return C::Continue;
 }
 
-C GetTextItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C GetTextItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     TScriptArray* array = Indexed(z, p, kTextArray);
     TZunaVariable* v = TargetVariable(z, p, 3);
-    if (array && v) z.AssignVariable(*v, array->Texts[size_t(p.Int(2))]);
+    if (array && v) z.runner.AssignVariable(*v, array->Texts[size_t(p.Int(2))]);
     return C::Continue;
 }
 
-C SetTextItem(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C SetTextItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     if (TScriptArray* array = Indexed(z, p, kTextArray))
-        array->Texts[size_t(p.Int(2))] = z.Texts.ExpandTemplate(p.Text(3));
+        array->Texts[size_t(p.Int(2))] = z.texts.ExpandTemplate(p.Text(3));
     return C::Continue;
 }
 

@@ -25,6 +25,6 @@ std::string CopyText(const std::string& text, int64_t start, int64_t count);
 
 // The target variable of slot n; null when the slot names none (the action
 // then does nothing at all).
-TZunaVariable* TargetVariable(TfmZuna& zuna, const ActionSlots& p, int n);
+TZunaVariable* TargetVariable(ActionContext& zuna, const ActionSlots& p, int n);
 
 }  // namespace vz

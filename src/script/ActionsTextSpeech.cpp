@@ -4,7 +4,10 @@
 
 #include "data/TextRules.h"
 #include "script/ActionsTextGroups.h"
-#include "script/uZuna.h"
+#include "display/CharacterStage.h"
+#include "script/ActionContext.h"
+#include "script/ScriptRunner.h"
+#include "script/TextTemplates.h"
 
 namespace vz {
 
@@ -12,19 +15,17 @@ namespace {
 
 using C = ControlResult;
 
-C ShowText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C ShowText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     // The offsets count from where the character is now; the balloon then
     // follows the character's later moves.
-    if (z.Balloon)
-        z.Balloon->Show(p.Text(1), int32_t(int64_t(z.Left()) + p.Int(2)),
-                        int32_t(int64_t(z.Top()) + p.Int(3)));
-    z.BalloonTicks = p.Int(4);
-    z.Window->BringToFront();
+    z.voice.Say(p.Text(1), int32_t(int64_t(z.stage.Left()) + p.Int(2)),
+                int32_t(int64_t(z.stage.Top()) + p.Int(3)), p.Int(4));
+    z.stage.Window().BringToFront();
     return C::Continue;
 }
 
-C Wait(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    z.Window->Repaint();
+C Wait(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    z.stage.Window().Repaint();
     int64_t ms = int64_t(p.Int(1)) * 100;
     if (ms > 0)
         z.platform.loop->Sleep(
@@ -32,42 +33,42 @@ C Wait(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     return C::Continue;
 }
 
-C PlaySound(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C PlaySound(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     int64_t mode = int64_t(p.Int(2)) + 1;
-    if (!z.Sounds || mode < 1 || mode > 4) return C::Continue;
+    if (!z.voice.Sounds() || mode < 1 || mode > 4) return C::Continue;
     const std::string wanted = UpperText(p.Text(1));
-    const auto& sounds = z.Package->Sounds;
+    const auto& sounds = z.package.Sounds;
     for (size_t i = sounds.size(); i-- > 0;) {
         if (UpperText(sounds[i].Name) != wanted) continue;
         TZunaSound reference;
         reference.Name = sounds[i].Name;
         reference.SoundIndex = int32_t(i);
         reference.PlayMode = uint8_t(mode);
-        z.Sounds->PlayFrameSound(reference);
+        z.voice.PlayFrameSound(reference);
         break;
     }
     return C::Continue;
 }
 
-C RunScriptAction(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C RunScriptAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     // The caller's sender goes on; form and control names do not.
-    TSender sender = z.Sender;
-    z.FireScript(p.Int(1), sender, "", "");
+    TSender sender = z.runner.Sender();
+    z.runner.FireScript(p.Int(1), sender, "", "");
     return C::Continue;
 }
 
-C StopSounds(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    if (z.Sounds) z.Sounds->StopAll();
+C StopSounds(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.voice.StopAllSounds();
     return C::Continue;
 }
 
-C Mute(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.MenuMute(true);
+C Mute(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.commands.SetMuted(true);
     return C::Continue;
 }
 
-C Unmute(TfmZuna& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
-    z.MenuMute(false);
+C Unmute(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
+    z.commands.SetMuted(false);
     return C::Continue;
 }
 

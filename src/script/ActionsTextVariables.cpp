@@ -2,7 +2,10 @@
 #include "data/IntegerText.h"
 #include "data/RegistrySettings.h"
 #include "script/ActionsTextGroups.h"
-#include "script/uZuna.h"
+#include "display/CharacterStage.h"
+#include "script/ActionContext.h"
+#include "script/ScriptRunner.h"
+#include "script/TextTemplates.h"
 
 namespace vz {
 
@@ -10,46 +13,46 @@ namespace {
 
 using C = ControlResult;
 
-C SetTextVariable(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C SetTextVariable(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     // A template-tagged text arrives expanded and is expanded once more.
     if (TZunaVariable* v = TargetVariable(z, p, 1))
-        z.AssignVariable(*v, z.Texts.ExpandTemplate(p.Text(2)));
+        z.runner.AssignVariable(*v, z.texts.ExpandTemplate(p.Text(2)));
     return C::Continue;
 }
 
-C SetNumberVariable(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C SetNumberVariable(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     if (TZunaVariable* v = TargetVariable(z, p, 1))
-        z.AssignVariable(*v, z.Texts.EvaluateFormula(p.Text(2)));
+        z.runner.AssignVariable(*v, z.texts.EvaluateFormula(p.Text(2)));
     return C::Continue;
 }
 
-C RandomNumber(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    if (TZunaVariable* v = TargetVariable(z, p, 2)) z.AssignVariable(*v, z.Random(p.Int(1)));
+C RandomNumber(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+    if (TZunaVariable* v = TargetVariable(z, p, 2)) z.runner.AssignVariable(*v, z.runner.Random(p.Int(1)));
     return C::Continue;
 }
 
 // Number Text and Text To Number: the source's text by the integer-text
 // rule (a malformed integer text such as 1-2 throws and ends the run).
-C NumberText(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C NumberText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     TZunaVariable* source = TargetVariable(z, p, 1);
     TZunaVariable* v = TargetVariable(z, p, 2);
-    if (source && v) z.AssignVariable(*v, std::to_string(SafeStrToInt(source->AsText())));
+    if (source && v) z.runner.AssignVariable(*v, std::to_string(SafeStrToInt(source->AsText())));
     return C::Continue;
 }
 
-C TextToNumber(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C TextToNumber(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     TZunaVariable* source = TargetVariable(z, p, 1);
     TZunaVariable* v = TargetVariable(z, p, 2);
-    if (source && v) z.AssignVariable(*v, SafeStrToInt(source->AsText()));
+    if (source && v) z.runner.AssignVariable(*v, SafeStrToInt(source->AsText()));
     return C::Continue;
 }
 
 // Saved variables live in the settings under the application's title.
-std::string SettingName(TfmZuna& z, const TZunaVariable& v) {
+std::string SettingName(ActionContext& z, const TZunaVariable& v) {
     return z.platform.application->Title() + "\\" + v.Name;
 }
 
-C SaveVariable(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C SaveVariable(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     TZunaVariable* v = TargetVariable(z, p, 1);
     if (!v) return C::Continue;
     RegistrySettings settings(z.platform);
@@ -60,18 +63,18 @@ C SaveVariable(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) 
     return C::Continue;
 }
 
-C LoadVariable(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C LoadVariable(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     TZunaVariable* v = TargetVariable(z, p, 1);
     if (!v) return C::Continue;
     RegistrySettings settings(z.platform);
     if (v->ValueKind == kValueInteger)
-        z.AssignVariable(*v, settings.ReadInteger(SettingName(z, *v), 0));
+        z.runner.AssignVariable(*v, settings.ReadInteger(SettingName(z, *v), 0));
     else if (v->ValueKind == kValueText)
-        z.AssignVariable(*v, settings.ReadText(SettingName(z, *v), ""));
+        z.runner.AssignVariable(*v, settings.ReadText(SettingName(z, *v), ""));
     return C::Continue;
 }
 
-C DeleteSavedVariable(TfmZuna& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
+C DeleteSavedVariable(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     if (TZunaVariable* v = TargetVariable(z, p, 1))
         RegistrySettings(z.platform).DeleteValue(SettingName(z, *v));
     return C::Continue;

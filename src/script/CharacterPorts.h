@@ -1,40 +1,16 @@
 #pragma once
-// What the character window talks to beyond the platform: its speech balloon,
-// the player of the package's sounds, and an observer of what the character
-// does (the headless player writes it as a trace). Each is optional; the
-// window works without it.
+// What the character talks to beyond the platform: its speech balloon and
+// the player of the package's sounds (display/CharacterVoice.h), and an
+// observer of what the character does (the headless player writes it as a
+// trace). Each is optional; the character works without it.
 #include <cstdint>
 #include <string>
 
+#include "display/CharacterVoice.h"
 #include "package/ZunaSound.h"
 #include "platform/Menus.h"
 
 namespace vz {
-
-class ICharacterBalloon {
-public:
-    virtual ~ICharacterBalloon() = default;
-    // Shows text with the balloon's top-left at the screen point (x, y).
-    virtual void Show(const std::string& text, int32_t x, int32_t y) = 0;
-    virtual void Hide() = 0;
-    virtual bool IsVisible() const = 0;
-    // Follows the character: moves by the character's own move.
-    virtual void MoveBy(int32_t dx, int32_t dy) = 0;
-    virtual void SetStayOnTop(bool on) = 0;
-    // Applies the balloon's shape again (its window was recreated).
-    virtual void Reshape() = 0;
-};
-
-class ICharacterSounds {
-public:
-    virtual ~ICharacterSounds() = default;
-    // A frame's sound reference, when the frame player decided it sounds now.
-    virtual void PlayFrameSound(const TZunaSound& reference) = 0;
-    // Stops the players frames started (a background loop keeps playing).
-    virtual void StopFrameSounds() = 0;
-    // Stops every package sound (Mute, Hide, Stop Sounds).
-    virtual void StopAll() = 0;
-};
 
 // Everything here is reported after it happened.
 class ICharacterEvents {

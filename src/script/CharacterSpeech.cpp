@@ -18,11 +18,12 @@ void TCharacterSpeech::PlayFrameSound(const TZunaSound& reference) {
 }
 
 TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
-    auto speech = std::make_unique<TCharacterSpeech>(*zuna.platform.windows, *zuna.platform.painter,
-                                                     *zuna.Package, zuna.platform.audio);
+    const Platform& platform = zuna.platform();
+    auto speech = std::make_unique<TCharacterSpeech>(*platform.windows, *platform.painter,
+                                                     zuna.Package(), platform.audio);
     TCharacterSpeech& result = *speech;
-    zuna.Sounds = &result;
-    zuna.Balloon = std::move(speech);
+    zuna.Voice().SetSounds(&result);
+    zuna.Voice().SetBalloon(std::move(speech));
     return result;
 }
 

@@ -1,315 +1,106 @@
 #include "script/uZuna.h"
 
-#include <algorithm>
-#include <exception>
-
-#include "data/TextRules.h"
-#include "data/WireStream.h"
+#include "expr/SystemState.h"
+#include "platform/Instances.h"
 
 namespace vz {
 
-namespace {
-
-// Bytes that follow each parameter tag.
-enum class TagValue { None, Int32, Text, Byte, VarRef, Template, Formula, VarValue };
-
-TagValue TagKind(int32_t tag) {
-    switch (tag) {
-        case 0: case 8: case 12: case 21: case 26: return TagValue::Int32;
-        case 1: case 2: case 5: case 6: case 17: case 27: return TagValue::Text;
-        case 7: case 9: case 19: case 22: case 23: case 24: case 25: case 28: return TagValue::Byte;
-        case 13: case 14: case 18: return TagValue::VarRef;
-        case 15: case 20: return TagValue::Template;
-        case 16: return TagValue::Formula;
-        case 65535: return TagValue::VarValue;
-        default: return TagValue::None;
-    }
-}
-
-// Ends every run nested in the current one, counting depth both ways.
-struct NestingGuard {
-    explicit NestingGuard(int32_t& depth) : depth_(depth) {
-        if (depth_ >= kMaxScriptNesting)
-            throw EScriptNesting("Scripts started each other too deeply");
-        ++depth_;
-    }
-    ~NestingGuard() { --depth_; }
-    int32_t& depth_;
-};
-
-// Position of the Else or End If that matches an If just before start.
-size_t FindElseOrEndIf(const TZPFActionList& list, size_t start) {
-    int32_t depth = 0;
-    for (size_t p = start; p < list.size(); ++p) {
-        int32_t code = list[p].code;
-        if (code == 27) {
-            ++depth;
-        } else if (code == 28) {
-            if (depth == 0) return p;
-        } else if (code == 29) {
-            if (depth == 0) return p;
-            --depth;
-        }
-    }
-    return list.size();
-}
-
-// Position of the End While that matches a While just before start.
-size_t FindEndWhile(const TZPFActionList& list, size_t start) {
-    int32_t depth = 0;
-    for (size_t p = start; p < list.size(); ++p) {
-        int32_t code = list[p].code;
-        if (code == 30) {
-            ++depth;
-        } else if (code == 31) {
-            if (depth == 0) return p;
-            --depth;
-        }
-    }
-    return list.size();
-}
-
-}  // namespace
-
 TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
-    : platform(p),
-      Package(std::move(package)),
-      Window(p.windows->CreateWindow({.name = "character"})),
-      Player(*p.timers),
-      Variables(Package.get()),
-      Texts(ScriptTextSources{.variables = &Variables,
-                              .folders = p.folders,
-                              .dialogs = p.dialogs,
-                              .packageDir = Package->PackageDir,
-                              .uniform = [rnd = p.random] {
-                                  return double(rnd->Next()) / 4294967296.0;
-                              }}) {
-    Window->SetTitle("Vezozadore");
-    Window->SetHandler(this);
-    Player.SetPackage(Package.get());
-    timer1_ = p.timers->CreateRepeatingTimer();
-    timer1_->SetInterval(100);
-    timer1_->SetOnTimer([this] { RunEvent([this] { Timer1Timer(); }); });
+    : platform_(p), package_(std::move(package)) {
+    variables_ = std::make_unique<PackageVariables>(package_.get());
+    texts_ = std::make_unique<ScriptTexts>(
+        ScriptTextSources{.variables = variables_.get(),
+                          .folders = p.folders,
+                          .dialogs = p.dialogs,
+                          .packageDir = package_->PackageDir,
+                          .uniform = [rnd = p.random] { return double(rnd->Next()) / 4294967296.0; }});
+    voice_ = std::make_unique<CharacterVoice>();
+    stage_ = std::make_unique<CharacterStage>(p, *package_, SystemState(), *voice_,
+                                              static_cast<IStageHost&>(*this));
+    runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
+    actions_ = std::make_unique<ActionContext>(ActionContext{
+        .platform = p,
+        .package = *package_,
+        .runner = *runner_,
+        .texts = *texts_,
+        .stage = *stage_,
+        .voice = *voice_,
+        .commands = static_cast<ICharacterCommands&>(*this)});
+    runner_->SetActionContext(actions_.get());
 }
 
 TfmZuna::~TfmZuna() {
-    timer1_.reset();
-    Player.OnFrameDone = nullptr;
-    Player.OnPassEnd = nullptr;
-    Player.OnAnimationEnd = nullptr;
-    Player.OnStopSounds = nullptr;  // the sound players may be gone already
-    Player.StopAnimation();
     if (hooksInstalled_) {
-        platform.application->SetStateHandler(nullptr);
-        platform.instances->SetHandler(nullptr);
+        platform_.application->SetStateHandler(nullptr);
+        platform_.instances->SetHandler(nullptr);
     }
-    if (Balloon) Balloon->Hide();
-    if (Window) Window->SetHandler(nullptr);
+    voice_->HideBalloon();
+    // The stage goes before the voice whose sound players its frames use.
+    stage_.reset();
 }
 
-// --- parameters
-
-ActionSlots TfmZuna::DecodeSlots(const Bytes& params) {
-    ActionSlots slots;
-    MemoryStream s(params);
-    // Every item takes the next slot; items past the fifth are not read.
-    // A block cut short inside an item ends the decoding; that slot stays empty.
-    try {
-        DecodeItems(s, slots);
-    } catch (const EStreamReadError&) {
-    }
-    return slots;
+void TfmZuna::SetEvents(ICharacterEvents* events) {
+    events_ = events;
+    runner_->SetEvents(events);
 }
 
-void TfmZuna::DecodeItems(MemoryStream& s, ActionSlots& slots) {
-    size_t next = 0;
-    while (next < slots.values.size() && s.Remaining() >= 4) {
-        int32_t tag = ReadInt32(s);
-        ZunaValue& slot = slots.values[next++];
-        switch (TagKind(tag)) {
-            case TagValue::Int32: slot = ReadInt32(s); break;
-            case TagValue::Text: slot = ReadString(s); break;
-            case TagValue::Byte: slot = int32_t(ReadByte(s)); break;
-            case TagValue::VarRef: slot = Package->VariableIndexById(ReadInt32(s)); break;
-            case TagValue::Template: slot = Texts.ExpandTemplate(ReadString(s)); break;
-            case TagValue::Formula: slot = Texts.EvaluateFormula(ReadString(s)); break;
-            case TagValue::VarValue:
-                if (TZunaVariable* v = Package->VariableById(ReadInt32(s))) slot = v->CurrentValue();
-                break;
-            case TagValue::None: break;
+void TfmZuna::OnInstanceMessage(int32_t code, int32_t param) {
+    RunEvent([&] {
+        if (code == kMsgRunScript) {
+            if (TZunaScript* s = package_->ScriptAt(param)) runner_->FireScript(s->Id, TSender{}, "", "");
+        } else if (code == kMsgPlayAnimation) {
+            if (TZunaEvent* a = package_->AnimationAt(param)) runner_->PlayByName(a->Name);
+        } else if (code == kMsgClose) {
+            CloseWindow();
         }
-    }
+    });
 }
 
-// --- runner
+// --- the stage's host
 
-ControlResult TfmZuna::ExecuteAction(const TZPFExeAction& action, int32_t context) {
-    if (Halted) throw EActionLimit("Stopped after too many actions");
-    ++ActionCount;
-    if (MaxActions != 0 && ActionCount > MaxActions) {
-        Halted = true;
-        throw EActionLimit("Stopped after " + std::to_string(MaxActions) + " actions");
-    }
-    ActionHandler handler = ActionTable::Instance().Find(action.code);
-    if (!handler) return ControlResult::Continue;
-    ActionSlots slots = DecodeSlots(action.params);
-    return handler(*this, slots, action, context);
+void TfmZuna::RaiseSlot(Slot slot, int32_t context) {
+    runner_->RaiseSlot(slot, context);
 }
 
-void TfmZuna::RunScript(const TZunaScript* script, int32_t context) {
-    if (!script) return;
-    NestingGuard guard(nesting_);
-    const TZPFActionList& list = script->Actions;
-    size_t position = 0;
-    int32_t takenIfs = 0;
-    std::vector<size_t> loopStack;
-    while (position < list.size()) {
-        // An Else reached after a taken If: skip to just after its End If.
-        if (takenIfs > 0 && list[position].code == 28) {
-            int32_t depth = takenIfs;
-            ++position;
-            while (takenIfs <= depth && position < list.size()) {
-                if (list[position].code == 27) ++depth;
-                if (list[position].code == 29) --depth;
-                ++position;
-            }
-        }
-        if (position >= list.size()) break;
-        switch (ExecuteAction(list[position], context)) {
-            case ControlResult::IfTaken: ++takenIfs; break;
-            case ControlResult::IfSkipped: position = FindElseOrEndIf(list, position + 1); break;
-            case ControlResult::LoopEnter: loopStack.push_back(position); break;
-            case ControlResult::BreakLoop:
-                // The loop is left for good: its While must not be returned to
-                // by an enclosing loop's End While.
-                if (!loopStack.empty()) loopStack.pop_back();
-                position = FindEndWhile(list, position + 1);
-                break;
-            case ControlResult::LoopSkip: position = FindEndWhile(list, position + 1); break;
-            case ControlResult::LoopBack:
-                if (!loopStack.empty()) {
-                    position = loopStack.back() - 1;  // wraps for 0; += 1 below restores it
-                    loopStack.pop_back();
-                }
-                break;
-            case ControlResult::StopScript: position = list.size(); break;
-            case ControlResult::Continue: break;
-        }
-        ++position;
-    }
+void TfmZuna::RaiseTrigger(Trigger trigger) {
+    runner_->RaiseTrigger(trigger);
 }
 
-void TfmZuna::FireScript(int32_t scriptId, const TSender& sender, const std::string& controlName,
-                         const std::string& formName) {
-    if (scriptId < 0) return;
-    TZunaScript* script = Package->ScriptById(scriptId);
-    if (!script) return;
-    Sender = sender;
-    SenderForm = formName;
-    SenderControl = controlName;
-    RunScript(script, -1);
-}
-
-void TfmZuna::RaiseSlot(int32_t n, int32_t context) {
-    TZunaScript* script = Package->SlotScript(n);
-    if (!script) return;
-    if (Events) Events->OnSlot(n, script->Id);
-    RunScript(script, context);
-}
-
-void TfmZuna::RaiseTrigger(int32_t n) {
-    // By position: a script run here cannot change the list, but a position
-    // stays valid whatever happens.
-    for (size_t i = 0; i < Package->Scripts.size(); ++i) {
-        const TZunaScript& script = *Package->Scripts[i];
-        if (script.Trigger != n) continue;
-        int32_t id = script.Id;
-        if (Events) Events->OnTrigger(n, id);
-        FireScript(id, TSender{}, "", "");
-    }
+void TfmZuna::RunFrameScript(int32_t scriptId) {
+    runner_->RunScript(package_->ScriptById(scriptId), -1);
 }
 
 void TfmZuna::RunEvent(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const EActionLimit& e) {
-        if (Events && !limitReported_) Events->OnScriptError(e.what());
-        limitReported_ = true;
-        Player.StopAnimation();
-        timer1_->SetEnabled(false);
-    } catch (const std::exception& e) {
-        if (Events) Events->OnScriptError(e.what());
-        platform.dialogs->ShowMessage(e.what(), MessageKind::Error);
-    }
+    runner_->RunEvent(fn);
 }
-
-// --- playing by name
 
 void TfmZuna::PlayByName(const std::string& name) {
-    NestingGuard guard(nesting_);  // a play list may name its own random form
-    int32_t index = Package->AnimationIndexByName(name);
-    if (index >= 0) {
-        PlayAnimation(0, 0, index);
-        return;
-    }
-    std::string n = UpperText(name);
-    if (n.size() >= 11 && n.compare(0, 9, "<<RANDOM:") == 0) {
-        std::string group = n.substr(9, n.size() - 11);
-        for (size_t i = 0; i < Package->PlayLists.size(); ++i) {
-            const TPlayList& list = Package->PlayLists[i];
-            if (UpperText(list.Name) != group || list.Items.empty()) continue;
-            int32_t r = Random(int32_t(std::min<size_t>(list.Items.size(), INT32_MAX)));
-            std::string item = list.Items[size_t(r)];
-            PlayByName(item);
-        }
-    } else if (n == "<RANDOM FROM ALL EVENT>") {
-        PlayAnimation(0, 0, Random(int32_t(Package->Animations.size())));
-    } else if (n == "<RANDOM FROM SAME EVENT>") {
-        TZunaEvent* current = CurrentAnimation();
-        PlayAnimation(current ? current->Kind : 0, 0, -1);
-    }
+    runner_->PlayByName(name);
 }
 
-void TfmZuna::QueuePlayList(const std::string& name) {
-    for (size_t i = 0; i < Package->PlayLists.size(); ++i) {
-        const TPlayList& list = Package->PlayLists[i];
-        if (!SameName(list.Name, name) || list.Items.empty()) continue;
-        size_t n = list.Items.size();
-        std::vector<size_t> order;
-        order.reserve(n);
-        if (list.Mode == 1) {
-            std::vector<bool> drawn(n, false);
-            while (order.size() < n) {
-                auto r = size_t(Random(int32_t(std::min<size_t>(n, INT32_MAX))));
-                if (drawn[r]) continue;
-                drawn[r] = true;
-                order.push_back(r);
-            }
-        } else {
-            for (size_t k = 0; k < n; ++k) order.push_back(k);
-        }
-        for (size_t k : order) PendingAnimations.push_back(list.Items[k]);
-        std::string first = PendingAnimations.front();
-        PlayByName(first);
-        if (!PendingAnimations.empty()) PendingAnimations.erase(PendingAnimations.begin());
-    }
+void TfmZuna::ShowPopupMenu(Point screen) {
+    int32_t chosen = platform_.menus->PopupMenu(menu_.Menu, screen);
+    if (chosen != -1) MenuCommand(chosen);
 }
 
-// --- variables and arrays
-
-TZunaVariable* TfmZuna::VariableAt(int32_t position) {
-    return Package->VariableAt(position);
+void TfmZuna::FollowedPointer() {
+    if (launch_.StayOnTopChanged) launch_.StayOnTopChanged();
 }
 
-void TfmZuna::AssignVariable(TZunaVariable& variable, const ZunaValue& value) {
-    variable.Assign(value);
-    if (Events) Events->OnVariable(variable.Name, variable.AsText());
+void TfmZuna::AnimationStarted(int32_t position, const std::string& name) {
+    if (events_) events_->OnAnimation(position, name);
 }
 
-TScriptArray* TfmZuna::FindArray(const std::string& name) {
-    for (auto it = ScriptArrays.rbegin(); it != ScriptArrays.rend(); ++it)
-        if (SameName(it->Name, name)) return &*it;
-    return nullptr;
+void TfmZuna::FrameShown(int32_t animation, int32_t frame, int32_t variant) {
+    if (events_) events_->OnFrame(animation, frame, variant);
+}
+
+void TfmZuna::FrameStepFailed(const std::string& what) {
+    if (events_) events_->OnScriptError(what);
+}
+
+void TfmZuna::HideOrShow() {
+    MenuHideShow();
 }
 
 }  // namespace vz

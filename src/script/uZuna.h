@@ -1,192 +1,50 @@
 #pragma once
-// The character window: shows the current animation of its package, moves
-// over the desktop, reacts to the mouse, keys and menu, and runs the
-// package's scripts. Its runner and interpreter live in src/script, its window
-// logic (placement, moves, clock, input) in src/display, its start sequence
-// and menu commands in src/app.
+// The character: one package on the desktop. It owns its parts and joins
+// them: the stage (window, frame player, moves and the 100 ms clock), the
+// script runner, the speech and sound partners, the package's variables and
+// texts as scripts see them, and the popup menu's state. The stage's host and
+// the commands actions give are answered here; the start sequence and the
+// menu commands are in src/app. A new subsystem (forms, canvases, documents,
+// network, media) joins as a part of its own.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "display/FramePlayer.h"
+#include "display/CharacterStage.h"
+#include "display/CharacterVoice.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
-#include "script/ActionTable.h"
+#include "script/ActionContext.h"
+#include "script/CharacterLaunch.h"
+#include "script/CharacterMenuState.h"
 #include "script/CharacterPorts.h"
 #include "script/PackageVariables.h"
+#include "script/ScriptRunner.h"
 #include "script/TextTemplates.h"
 
 namespace vz {
 
-// Who started the running script.
-enum class SenderKind : uint8_t { Window, MenuItem, FormControl };
-
-struct TSender {
-    SenderKind Kind = SenderKind::Window;
-    int32_t Tag = 0;   // menu items: the package entry's position + 1
-    std::string Name;  // form controls: the control's name
-};
-
-// An array a script made (New Number Array, New Text Array).
-struct TScriptArray {
-    std::string Name;  // upper case
-    uint8_t Kind = 0;  // 0 numbers, 1 texts
-    uint16_t Count = 0;
-    std::vector<int32_t> Numbers;
-    std::vector<std::string> Texts;
-};
-
-// A run ended because nested script starts went deeper than the bound.
-class EScriptNesting : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The headless player's guard against scripts that never end: once the
-// number of executed actions passes the limit, every further action throws.
-class EActionLimit : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Nested script starts deeper than this end the run as an error does.
-constexpr int32_t kMaxScriptNesting = 256;
-
-// The built-in menu items, in menu order.
-enum class BuiltinItem : int32_t { Hide, Mute, Separator2, About, RunOnStartup, StayOnTop,
-                                   Uninstall, Separator1, Close };
-constexpr int32_t kBuiltinItemCount = 9;
-// Menu item ids: package entries use their tag (position + 1); built-in
-// items this base plus their position.
-constexpr int32_t kBuiltinMenuIdBase = 1000000;
-
-class TfmZuna : public IWindowHandler {
+class TfmZuna : private IStageHost, private ICharacterCommands {
 public:
     TfmZuna(const Platform& platform, std::unique_ptr<TZPF> package);
     ~TfmZuna() override;
     TfmZuna(const TfmZuna&) = delete;
     TfmZuna& operator=(const TfmZuna&) = delete;
 
-    const Platform& platform;
-    std::unique_ptr<TZPF> Package;
-    std::unique_ptr<IWindow> Window;
-    TFramePlayer Player;
-    PackageVariables Variables;  // the package's variables as scripts see them
-    ScriptTexts Texts;           // templates, formulas and conditions over them
-
-    // Optional partners (null: the window works without them).
-    std::unique_ptr<ICharacterBalloon> Balloon;
-    ICharacterSounds* Sounds = nullptr;
-    ICharacterEvents* Events = nullptr;
-
-    // Launcher hooks. CharacterClosed answers -1 when the window is freed on close.
-    std::function<int32_t()> CharacterClosed;
-    std::function<void()> StayOnTopChanged;
-    // Loads another package file into a new character window of this
-    // process (the companion action calls it).
-    std::function<void(const std::string& path)> OpenCharacter;
-
-    // --- runtime state
-    int32_t BalloonTicks = -1;  // 100 ms ticks before the balloon hides; -1 none
-    std::vector<std::string> PendingAnimations;
-    TSender Sender;
-    std::string SenderForm;
-    std::string SenderControl;
-    std::vector<TScriptArray> ScriptArrays;
-
-    bool DragAllowed = false;
-    bool Dragging = false;
-    bool AfterDoubleClick = false;
-    uint16_t GrabX = 0, GrabY = 0;
-    bool FollowMouse = false;
-    uint16_t LastMouseX = 0, LastMouseY = 0;
-    uint8_t AttachMode = 0;
-    WindowId AttachWindow = 0;
-    int32_t AttachDX = 0, AttachDY = 0, AttachLeft = 0, AttachTop = 0;
-    bool HoldUpdates = false;
-    int32_t HeldX = 0, HeldY = 0;
-    std::unique_ptr<Region> HeldRegion;
-    uint8_t SecondTicks = 0;
-    bool Closing = false;
-    bool Closed = false;
-    bool ScreenSaverMode = false;
-    // Started to configure the screen saver: after the start scripts the
-    // settings are shown instead of the character, then the program ends.
-    bool SaverConfigure = false;
-    bool PreviewMode = false;       // the package was opened from a file
-    std::string ExecutablePath;     // for Run on Startup and Uninstall
-    Image AppIcon;                  // the About box shows it
-
-    // Menu state.
-    MenuModel Menu;
-    bool MuteChecked = false;
-    bool StayOnTopChecked = false;
-    bool RunOnStartupChecked = false;
-
-    // The headless player's guard: actions executed so far, and the limit (0: none).
-    uint64_t ActionCount = 0;
-    uint64_t MaxActions = 0;
-    bool Halted = false;
-
-    // --- runner (uZuna.cpp)
-    void RunScript(const TZunaScript* script, int32_t context);
-    ControlResult ExecuteAction(const TZPFExeAction& action, int32_t context);
-    ActionSlots DecodeSlots(const Bytes& params);
-    void FireScript(int32_t scriptId, const TSender& sender, const std::string& controlName,
-                    const std::string& formName);
-    void PlayByName(const std::string& name);
-    void QueuePlayList(const std::string& name);
-    void RaiseSlot(int32_t n, int32_t context = -1);
-    void RaiseTrigger(int32_t n);
-    // Runs fn as an event of the GUI thread: an error ends it and is shown
-    // as the framework's default error message.
-    void RunEvent(const std::function<void()>& fn);
-    int32_t Random(int32_t n) { return platform.random->Below(n); }
-
-    // The variable at a position of the package's list; null for -1 or none.
-    TZunaVariable* VariableAt(int32_t position);
-    // Every script assignment goes through here (so it can be observed).
-    void AssignVariable(TZunaVariable& variable, const ZunaValue& value);
-    // Finds the last-created array with the name (ignoring case); null when none.
-    TScriptArray* FindArray(const std::string& name);
-
-    // --- window logic (src/display/Character*.cpp)
-    void MoveTo(int32_t x, int32_t y);
-    void PlayAnimation(int32_t kind, int32_t subkind, int32_t position);
-    // The start position of placement rule `rule` for the current animation
-    // (stick rules set the attach state and run one clock tick).
-    Point PlacementPosition(int32_t rule);
-    void HoldDisplay();
-    void ReleaseDisplay();
-    void GoToFrame(int32_t position);
-    void ReshapeWindows();
-    void Timer1Timer();
-    void SizeWindow();
-    // The foreground window, skipping the program's own windows; 0 when none.
-    WindowId ActiveWindow();
-    TZunaEvent* CurrentAnimation();
-    int32_t Left() const;
-    int32_t Top() const;
-    // Frame-player hooks.
-    void OnFrameDone(const TZunaFrame& frame);
-    void OnPassEnd(uint16_t kind);
-    void OnAnimationEnd(uint16_t kind);
-    void OnSetRegion(const Region& region);
-    // Application messages.
-    void OnApplicationState(bool minimized);
-    void OnInstanceMessage(int32_t code, int32_t param);
-    // IWindowHandler
-    void OnMousePress(const MouseEvent& e) override;
-    void OnMouseRelease(const MouseEvent& e) override;
-    void OnMouseMove(const MouseEvent& e) override;
-    void OnDoubleClick(const MouseEvent& e) override;
-    void OnKeyDown(int32_t virtualKey) override;
-    void OnKeyUp(int32_t virtualKey) override;
-    void OnActivate() override;
-    void OnCloseRequest() override;
+    const Platform& platform() const { return platform_; }
+    TZPF& Package() { return *package_; }
+    CharacterStage& Stage() { return *stage_; }
+    ScriptRunner& Runner() { return *runner_; }
+    CharacterVoice& Voice() { return *voice_; }
+    CharacterMenuState& MenuState() { return menu_; }
+    MenuModel& Menu() { return menu_.Menu; }
+    PackageVariables& Variables() { return *variables_; }
+    ScriptTexts& Texts() { return *texts_; }
+    // What the launcher set up; read by the start sequence.
+    CharacterLaunch& Launch() { return launch_; }
+    // An observer of what the character does; null for none.
+    void SetEvents(ICharacterEvents* events);
 
     // --- start sequence and menu commands (src/app)
     void StartCharacter();
@@ -200,19 +58,49 @@ public:
     // The About box, modal.
     void ShowAbout();
     // Closes the window: trigger 1, the launcher's hook.
-    void CloseWindow();
+    void CloseWindow() override;
+    bool Closed() const override { return closed_; }
     // Reports the visible menu to the observer.
     void ReportMenu();
+    // A message from a companion copy of the player.
+    void OnInstanceMessage(int32_t code, int32_t param);
 
 private:
+    // IStageHost
+    void RaiseSlot(Slot slot, int32_t context) override;
+    void RaiseTrigger(Trigger trigger) override;
+    void RunFrameScript(int32_t scriptId) override;
+    void RunEvent(const std::function<void()>& fn) override;
+    void PlayByName(const std::string& name) override;
+    void ShowPopupMenu(Point screen) override;
+    void FollowedPointer() override;
+    void AnimationStarted(int32_t position, const std::string& name) override;
+    void FrameShown(int32_t animation, int32_t frame, int32_t variant) override;
+    void FrameStepFailed(const std::string& what) override;
+    // ICharacterCommands
+    void HideOrShow() override;
+    void SetMuted(bool muted) override { MenuMute(muted); }
+    void ToggleStayOnTop() override { MenuStayOnTop(false); }
+    void CloseCharacter() override { CloseWindow(); }
+
     void InstallHooks();
     // Ends the program from the start sequence, before the window showed.
     void EndProgram();
-    void DecodeItems(MemoryStream& s, ActionSlots& slots);
+
+    const Platform& platform_;
+    std::unique_ptr<TZPF> package_;
+    ICharacterEvents* events_ = nullptr;
+    CharacterLaunch launch_;
+    CharacterMenuState menu_;
+    // The parts, in the order they are made (and the reverse of their end).
+    std::unique_ptr<PackageVariables> variables_;
+    std::unique_ptr<ScriptTexts> texts_;
+    std::unique_ptr<CharacterVoice> voice_;
+    std::unique_ptr<CharacterStage> stage_;
+    std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
-    bool limitReported_ = false;
-    std::unique_ptr<IRepeatingTimer> timer1_;
-    int32_t nesting_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace vz

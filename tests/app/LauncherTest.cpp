@@ -3,11 +3,13 @@
 // icon and the start failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "ModelFixture.h"
 #include "app/ufmPlayer.h"
+#include "expr/SystemState.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "script/uZuna.h"
@@ -62,10 +64,10 @@ TEST_F(LauncherTest, ThePackageNamedLastOnTheCommandLineIsPlayedAndNamesTheAppli
     player.FormCreate();
     ASSERT_EQ(player.Characters.size(), 1u);
     TfmZuna& c = *player.Characters[0];
-    EXPECT_EQ(c.Package->Scripts.size(), 2u);
-    EXPECT_EQ(c.Package->PackageDir, "C: Files");
+    EXPECT_EQ(c.Package().Scripts.size(), 2u);
+    EXPECT_EQ(c.Package().PackageDir, "C: Files");
     EXPECT_TRUE(player.FromFile);
-    EXPECT_TRUE(c.PreviewMode);
+    EXPECT_TRUE(c.Launch().PreviewMode);
     EXPECT_EQ(sim.Get().application->Title(), "Screen Zuna Viewer");
     // Other copies find it by its title.
     EXPECT_TRUE(sim.Instances().Exists("Screen Zuna Viewer"));
@@ -115,7 +117,7 @@ TEST_F(LauncherTest, ACloseRequestFromTheParentIsNotEchoedBack) {
     parent.Post("KESH_ZEZED0", kMsgClose, kMsgClose);
     for (int i = 0; i < 100 && sim.Clock().RunOne(); ++i) {
     }
-    EXPECT_TRUE(player.Characters[0]->Closed);
+    EXPECT_TRUE(player.Characters[0]->Closed());
     EXPECT_TRUE(got.empty());
 }
 
@@ -127,12 +129,12 @@ TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
         EXPECT_TRUE(player.Tray->IsVisible());
         auto* tray = static_cast<sim::SimTrayIcon*>(player.Tray.get());
         EXPECT_EQ(tray->Hint(), "Screen Zuna Viewer");
-        EXPECT_EQ(tray->Menu(), &player.Characters[0]->Menu);
-        EXPECT_TRUE(FindMenuItem(player.Characters[0]->Menu, kBuiltinMenuIdBase)->visible);
+        EXPECT_EQ(tray->Menu(), &player.Characters[0]->Menu());
+        EXPECT_TRUE(FindMenuItem(player.Characters[0]->Menu(), kBuiltinMenuIdBase)->visible);
     }
     {
         TfmPlayer player(sim.Get(), {WritePackage("long.zpf", 1, true)});
-        player.OnCharacterCreated = [](TfmZuna& c) { c.Package->Title = std::string(70, 'T'); };
+        player.OnCharacterCreated = [](TfmZuna& c) { c.Package().Title = std::string(70, 'T'); };
         player.FormCreate();
         ASSERT_TRUE(player.Tray);
         EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Hint(), std::string(63, 'T'));
@@ -143,13 +145,13 @@ TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
         TfmPlayer player(sim.Get(), {WritePackage("hostless.zpf", 1, true)});
         player.FormCreate();
         EXPECT_FALSE(player.Tray);
-        EXPECT_FALSE(FindMenuItem(player.Characters[0]->Menu, kBuiltinMenuIdBase)->visible);
+        EXPECT_FALSE(FindMenuItem(player.Characters[0]->Menu(), kBuiltinMenuIdBase)->visible);
         sim.Menus().SetTrayHost(true);
     }
     TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
     player.FormCreate();
     EXPECT_FALSE(player.Tray);
-    MenuModel& menu = player.Characters[0]->Menu;
+    MenuModel& menu = player.Characters[0]->Menu();
     EXPECT_FALSE(FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
     EXPECT_FALSE(
         FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Separator2))->visible);
@@ -160,25 +162,37 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     player.FormCreate();
     ASSERT_EQ(player.Characters.size(), 1u);
     TfmZuna& first = *player.Characters[0];
-    ASSERT_TRUE(first.OpenCharacter);
+    ASSERT_TRUE(first.Launch().OpenCharacter);
     std::string title = sim.Get().application->Title();
 
-    first.OpenCharacter(WritePackage("second.zpf", 2));
+    first.Launch().OpenCharacter(WritePackage("second.zpf", 2));
     ASSERT_EQ(player.Characters.size(), 2u);
     TfmZuna& second = *player.Characters[1];
-    EXPECT_EQ(second.Package->Scripts.size(), 2u);
-    EXPECT_TRUE(second.Window->IsVisible());
-    EXPECT_NE(second.Window->Id(), first.Window->Id());
-    EXPECT_EQ(player.OwnWindows.size(), 2u);
+    EXPECT_EQ(second.Package().Scripts.size(), 2u);
+    EXPECT_TRUE(second.Stage().Window().IsVisible());
+    EXPECT_NE(second.Stage().Window().Id(), first.Stage().Window().Id());
+    const std::vector<int64_t>& own = SystemState().OwnWindows;
+    for (TfmZuna* c : {&first, &second})
+        EXPECT_NE(std::find(own.begin(), own.end(), int64_t(c->Stage().Window().Id())), own.end());
     EXPECT_EQ(sim.Get().application->Title(), title);  // the first one names the program
     // Only the first character keeps the tray; a later one can still hide.
-    EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Menu(), &first.Menu);
-    EXPECT_TRUE(
-        FindMenuItem(second.Menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
+    EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Menu(), &first.Menu());
+    EXPECT_TRUE(FindMenuItem(second.Menu(), kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
 
     // A file that is no package: the loader's message, and no third window.
-    EXPECT_ANY_THROW(first.OpenCharacter(dir / "missing.zpf"));
+    EXPECT_ANY_THROW(first.Launch().OpenCharacter(dir / "missing.zpf"));
     EXPECT_EQ(player.Characters.size(), 2u);
+}
+
+TEST_F(LauncherTest, TheSystemProxyIsReadAtStart) {
+    sim.System().SetProxy({"proxy.example", "3128"});
+    TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
+    player.FormCreate();
+    ASSERT_EQ(player.Characters.size(), 1u);
+    TZPF& zpf = player.Characters[0]->Package();
+    ASSERT_TRUE(zpf.VariableByName("PROXY") && zpf.VariableByName("PROXY_PORT"));
+    EXPECT_EQ(zpf.VariableByName("PROXY")->AsText(), "proxy.example");
+    EXPECT_EQ(zpf.VariableByName("PROXY_PORT")->AsText(), "3128");
 }
 
 TEST_F(LauncherTest, AProgramWithoutPackageEndsWithNoStartCode) {

@@ -33,7 +33,7 @@ TEST(StartTest, NothingToRunEndsWithTheMessage) {
     ASSERT_EQ(rig.Sim().Dialogs().History().size(), 1u);
     EXPECT_EQ(rig.Sim().Dialogs().History()[0].text, "No OnIdle/Startup code");
     EXPECT_TRUE(rig.Sim().Clock().QuitRequested());
-    EXPECT_FALSE(z.Window->IsVisible());
+    EXPECT_FALSE(z.Stage().Window().IsVisible());
 }
 
 TEST(StartTest, StartScriptAloneKeepsTheProgramRunning) {
@@ -57,7 +57,7 @@ TEST(StartTest, StartScriptsThenStartAnimationThenIdleThenShow) {
     EXPECT_EQ(rig.log.lines[1], "trigger 2 s2");
     EXPECT_EQ(rig.log.lines[2], "anim Hello");
     EXPECT_EQ(rig.log.lines.back(), "show");
-    EXPECT_TRUE(z.Window->IsVisible());
+    EXPECT_TRUE(z.Stage().Window().IsVisible());
     rig.Advance(100);
     EXPECT_EQ(rig.log.With("anim"), (Lines{"anim Hello", "anim Idle"}));
 }
@@ -67,33 +67,33 @@ TEST(StartTest, ConfiguringTheSaverShowsTheAboutBoxAfterTheStartScriptsThenEnds)
     AddAnimation(rig.Package(), "Hello", kKindStart, 2, 1);
     AddScript(rig.Package(), 1, "a", {Act(82)}, 2);
     rig.Package().NextScriptId = 2;
-    TfmZuna& z = rig.Start([](TfmZuna& c) { c.SaverConfigure = true; });
+    TfmZuna& z = rig.Start([](TfmZuna& c) { c.Launch().SaverConfigure = true; });
     EXPECT_EQ(rig.log.lines[0], "trigger 2 s1");
     ASSERT_EQ(rig.Sim().Dialogs().Abouts().size(), 1u);
     EXPECT_TRUE(rig.log.With("anim").empty());  // the character never starts
     EXPECT_TRUE(rig.Sim().Clock().QuitRequested());
-    EXPECT_FALSE(z.Window->IsVisible());
+    EXPECT_FALSE(z.Stage().Window().IsVisible());
 }
 
 TEST(MenuCommandTest, AboutShowsThePackageTextsAndItsLinkOpensTheGuide) {
     CharacterRig rig;
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
     TfmZuna& z = rig.Start();
-    z.Package->Title = "Bimble";
-    z.Package->DesignVersion = "2.4";
-    z.AppIcon = Image(32, 32, 0xFF112233);
+    z.Package().Title = "Bimble";
+    z.Package().DesignVersion = "2.4";
+    z.Launch().AppIcon = Image(32, 32, 0xFF112233);
     rig.Sim().Dialogs().ClickAboutLink = true;
     z.MenuCommand(kBuiltinMenuIdBase + int32_t(BuiltinItem::About));
     ASSERT_EQ(rig.Sim().Dialogs().Abouts().size(), 1u);
     const AboutBox& box = rig.Sim().Dialogs().Abouts()[0];
     EXPECT_EQ(box.title, "Bimble");
     EXPECT_EQ(box.linkText, "Screen Zuna Design 2.4");
-    EXPECT_EQ(box.icon, z.AppIcon);
+    EXPECT_EQ(box.icon, z.Launch().AppIcon);
     EXPECT_NE(box.info.find("Screen Zuna Design"), std::string::npos);  // the default text
     ASSERT_EQ(rig.Sim().Shell().Requests().size(), 1u);
     EXPECT_EQ(rig.Sim().Shell().Requests()[0].target.rfind("https://", 0), 0u);
 
-    z.Package->AboutText = "Made by Ana.";
+    z.Package().AboutText = "Made by Ana.";
     z.MenuCommand(kBuiltinMenuIdBase + int32_t(BuiltinItem::About));
     EXPECT_EQ(rig.Sim().Dialogs().Abouts().back().info, "Made by Ana.");
     EXPECT_TRUE(rig.Sim().Dialogs().History().empty());  // no message boxes
@@ -161,15 +161,15 @@ TEST(MenuCommandTest, HideShowsEntrySevenAndSwitchesSoundOff) {
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
     rig.Package().TextTable = {"0", "1", "2", "3", "Away", "5", "6", "Back"};
     TfmZuna& z = rig.Start();
-    int32_t hide = MenuItemIdByName(z.Menu, "Hide");
+    int32_t hide = MenuItemIdByName(z.Menu(), "Hide");
     z.MenuCommand(hide);
-    EXPECT_FALSE(z.Window->IsVisible());
-    EXPECT_EQ(BuiltinMenuItem(z.Menu, BuiltinItem::Hide)->caption, "Back");
-    EXPECT_TRUE(z.Player.Muted);
+    EXPECT_FALSE(z.Stage().Window().IsVisible());
+    EXPECT_EQ(BuiltinMenuItem(z.Menu(), BuiltinItem::Hide)->caption, "Back");
+    EXPECT_TRUE(z.Stage().Player().Muted);
     z.MenuCommand(hide);
-    EXPECT_TRUE(z.Window->IsVisible());
-    EXPECT_EQ(BuiltinMenuItem(z.Menu, BuiltinItem::Hide)->caption, "Away");
-    EXPECT_FALSE(z.Player.Muted);
+    EXPECT_TRUE(z.Stage().Window().IsVisible());
+    EXPECT_EQ(BuiltinMenuItem(z.Menu(), BuiltinItem::Hide)->caption, "Away");
+    EXPECT_FALSE(z.Stage().Player().Muted);
 }
 
 TEST(MenuCommandTest, StayOnTopActionsOnlyChangeWhatNeedsChanging) {
@@ -179,11 +179,11 @@ TEST(MenuCommandTest, StayOnTopActionsOnlyChangeWhatNeedsChanging) {
     AddScript(rig.Package(), 2, "normal", {Act(95)});
     rig.Package().NextScriptId = 3;
     TfmZuna& z = rig.Start();
-    z.FireScript(1, {}, "", "");
-    EXPECT_TRUE(z.Window->StaysOnTop());
-    EXPECT_TRUE(BuiltinMenuItem(z.Menu, BuiltinItem::StayOnTop)->checked);
-    z.FireScript(2, {}, "", "");
-    EXPECT_FALSE(z.Window->StaysOnTop());
+    z.Runner().FireScript(1, {}, "", "");
+    EXPECT_TRUE(z.Stage().Window().StaysOnTop());
+    EXPECT_TRUE(BuiltinMenuItem(z.Menu(), BuiltinItem::StayOnTop)->checked);
+    z.Runner().FireScript(2, {}, "", "");
+    EXPECT_FALSE(z.Stage().Window().StaysOnTop());
 }
 
 TEST(WindowOrderTest, PlaceBehindActiveWindowGoesDirectlyBelowIt) {
@@ -196,19 +196,19 @@ TEST(WindowOrderTest, PlaceBehindActiveWindowGoesDirectlyBelowIt) {
     WindowId lower = desk.AddWindow({.title = "Lower", .rect = {0, 0, 300, 300}, .visible = true});
     WindowId editor =
         desk.AddWindow({.title = "Editor", .rect = {0, 0, 300, 300}, .visible = true});
-    z.Window->BringToFront();
+    z.Stage().Window().BringToFront();
     desk.SetForeground(editor);
-    z.FireScript(1, {}, "", "");
-    EXPECT_EQ(desk.Below(editor), z.Window->Id());
-    EXPECT_EQ(desk.Below(z.Window->Id()), lower);
+    z.Runner().FireScript(1, {}, "", "");
+    EXPECT_EQ(desk.Below(editor), z.Stage().Window().Id());
+    EXPECT_EQ(desk.Below(z.Stage().Window().Id()), lower);
     EXPECT_EQ(desk.Foreground(), editor);
 
     // With only the program's own windows active there is nobody to go behind.
-    z.Window->BringToFront();
+    z.Stage().Window().BringToFront();
     desk.RemoveWindow(editor);
     desk.RemoveWindow(lower);
-    z.FireScript(1, {}, "", "");
-    EXPECT_EQ(desk.Windows().front().id, z.Window->Id());
+    z.Runner().FireScript(1, {}, "", "");
+    EXPECT_EQ(desk.Windows().front().id, z.Stage().Window().Id());
 }
 
 TEST(MenuCommandTest, OptionZeroStartsOnTop) {
@@ -216,8 +216,8 @@ TEST(MenuCommandTest, OptionZeroStartsOnTop) {
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
     rig.Package().Options[0] = 1;
     TfmZuna& z = rig.Start();
-    EXPECT_TRUE(z.Window->StaysOnTop());
-    EXPECT_TRUE(BuiltinMenuItem(z.Menu, BuiltinItem::StayOnTop)->visible);
+    EXPECT_TRUE(z.Stage().Window().StaysOnTop());
+    EXPECT_TRUE(BuiltinMenuItem(z.Menu(), BuiltinItem::StayOnTop)->visible);
 }
 
 TEST(MenuCommandTest, CloseWaitsForTheClosingAnimation) {
@@ -227,10 +227,10 @@ TEST(MenuCommandTest, CloseWaitsForTheClosingAnimation) {
     AddScript(rig.Package(), 1, "closing", {Act(82)}, 1);
     rig.Package().NextScriptId = 2;
     TfmZuna& z = rig.Start();
-    z.MenuCommand(MenuItemIdByName(z.Menu, "Close"));
-    EXPECT_FALSE(z.Closed);
+    z.MenuCommand(MenuItemIdByName(z.Menu(), "Close"));
+    EXPECT_FALSE(z.Closed());
     rig.Advance(100);
-    EXPECT_TRUE(z.Closed);
+    EXPECT_TRUE(z.Closed());
     EXPECT_EQ(rig.log.With("trigger 1"), (Lines{"trigger 1 s1"}));
     EXPECT_EQ(rig.log.lines.back(), "exit");
     EXPECT_TRUE(rig.Sim().Clock().QuitRequested());
@@ -240,8 +240,8 @@ TEST(MenuCommandTest, CloseWithoutClosingAnimationClosesAtOnce) {
     CharacterRig rig;
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
     TfmZuna& z = rig.Start();
-    z.MenuCommand(MenuItemIdByName(z.Menu, "close"));
-    EXPECT_TRUE(z.Closed);
+    z.MenuCommand(MenuItemIdByName(z.Menu(), "close"));
+    EXPECT_TRUE(z.Closed());
 }
 
 TEST(MenuCommandTest, PackageEntryRunsItsScriptWithTheItemAsSender) {
@@ -253,10 +253,10 @@ TEST(MenuCommandTest, PackageEntryRunsItsScriptWithTheItemAsSender) {
     entry.ScriptId = 1;
     rig.Package().Menus = {entry};
     TfmZuna& z = rig.Start();
-    z.MenuCommand(MenuItemIdByName(z.Menu, "jump"));
-    EXPECT_EQ(z.Left(), 5);
-    EXPECT_EQ(z.Sender.Kind, SenderKind::MenuItem);
-    EXPECT_EQ(z.Sender.Tag, 1);
+    z.MenuCommand(MenuItemIdByName(z.Menu(), "jump"));
+    EXPECT_EQ(z.Stage().Left(), 5);
+    EXPECT_EQ(z.Runner().Sender().Kind, SenderKind::MenuItem);
+    EXPECT_EQ(z.Runner().Sender().Tag, 1);
 }
 
 TEST(PersistenceTest, MinimizeAndRestoreRaiseTheirTriggers) {
@@ -269,7 +269,7 @@ TEST(PersistenceTest, MinimizeAndRestoreRaiseTheirTriggers) {
     TfmZuna& z = rig.Start();
     rig.Sim().Application().Minimize();
     rig.Sim().Application().Restore();
-    z.Window->BringToFront();
+    z.Stage().Window().BringToFront();
     rig.Sim().Desktop().KeyDown(65);
     EXPECT_EQ(rig.log.With("trigger"), (Lines{"trigger 7 s1", "trigger 8 s2", "trigger 5 s3"}));
 }

@@ -102,9 +102,9 @@ TEST(CharacterMoveTest, EdgeSlotsInOrderThenMoved) {
     };
     for (const Case& c : cases) {
         rig.log.lines.clear();
-        z.MoveTo(c.to.x, c.to.y);
+        z.Stage().MoveTo(c.to.x, c.to.y);
         EXPECT_EQ(rig.log.With("slot"), c.slots) << c.to.x << "," << c.to.y;
-        EXPECT_EQ(z.Left(), c.to.x);
+        EXPECT_EQ(z.Stage().Left(), c.to.x);
     }
 }
 
@@ -122,9 +122,9 @@ TEST_P(PlacementTest, StartPosition) {
     TZunaEvent& a = AddAnimation(rig.Package(), "Placed", 5, 1, 0, GetParam().rule, 40, 30);
     a.PlacementParams = GetParam().params;
     TfmZuna& z = rig.Start();
-    z.MoveTo(300, 200);
-    z.PlayAnimation(0, 0, 1);
-    EXPECT_EQ(Point({z.Left(), z.Top()}), GetParam().at);
+    z.Stage().MoveTo(300, 200);
+    z.Stage().PlayAnimation(0, 0, 1);
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), GetParam().at);
 }
 
 // Screen 1024 x 768, work area bottom 728, animation 40 x 30, from (300, 200).
@@ -151,10 +151,10 @@ TEST(PlacementRandomTest, RandomRulesStayInRange) {
     a.PlacementParams = OneParam(0);  // 0 picks a random height
     TfmZuna& z = rig.Start();
     for (int i = 0; i < 20; ++i) {
-        z.PlayAnimation(0, 0, 1);
-        EXPECT_EQ(z.Left(), -40);
-        EXPECT_GE(z.Top(), 0);
-        EXPECT_LT(z.Top(), 768);
+        z.Stage().PlayAnimation(0, 0, 1);
+        EXPECT_EQ(z.Stage().Left(), -40);
+        EXPECT_GE(z.Stage().Top(), 0);
+        EXPECT_LT(z.Stage().Top(), 768);
     }
 }
 
@@ -167,17 +167,42 @@ TEST(StickTest, TopOfActiveWindowAndFallbackToWorkArea) {
     WindowId other = rig.Sim().Desktop().AddWindow(
         {.title = "Editor", .rect = {100, 200, 500, 600}, .visible = true});
     rig.Sim().Desktop().SetForeground(other);
-    z.PlayAnimation(0, 0, 1);
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({125, 173}));
+    z.Stage().PlayAnimation(0, 0, 1);
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({125, 173}));
     // The window moves: the character follows at the next tick.
     rig.Sim().Desktop().UpdateWindow(
         {.id = other, .title = "Editor", .rect = {0, 300, 400, 700}, .visible = true});
     rig.Advance(100);
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({25, 273}));
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({25, 273}));
     // No active window: the bottom of the work area.
     rig.Sim().Desktop().RemoveWindow(other);
     rig.Advance(100);
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({25, 728 - 30 + 3}));
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({25, 728 - 30 + 3}));
+}
+
+// Another character of the same program is never the window to stick to or
+// the active window scripts see; neither is the character itself.
+TEST(StickTest, ThePlayersOwnCharactersAreNeverTheActiveWindow) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0, 18, 40, 30);
+    TZunaEvent& a = AddAnimation(rig.Package(), "Sit", 5, 1, 0, 13, 40, 30);
+    a.PlacementParams = TwoParams(25, 3);
+    TfmZuna& z = rig.Start();
+    WindowId editor = rig.Sim().Desktop().AddWindow(
+        {.title = "Editor", .rect = {100, 200, 500, 600}, .visible = true});
+    TfmZuna other(rig.Sim().Get(), std::make_unique<TZPF>(rig.Sim().Get()));
+    other.Stage().Window().Resize(50, 50);
+    other.Stage().Window().Show();
+    other.Stage().Window().BringToFront();
+    ASSERT_EQ(rig.Sim().Desktop().Foreground(), other.Stage().Window().Id());
+    z.Stage().PlayAnimation(0, 0, 1);
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({125, 173}));
+
+    z.Stage().Window().BringToFront();
+    ASSERT_EQ(rig.Sim().Desktop().Foreground(), z.Stage().Window().Id());
+    TZunaVariable* active = z.Package().VariableByName("ACTIVE_WINDOW_ID");
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->AsInteger(), int32_t(editor));
 }
 
 TEST(StickTest, LostWindowRaisesSlotFourEveryTick) {
@@ -190,10 +215,10 @@ TEST(StickTest, LostWindowRaisesSlotFourEveryTick) {
     WindowId other = rig.Sim().Desktop().AddWindow(
         {.title = "Editor", .rect = {100, 200, 500, 600}, .visible = true});
     rig.Sim().Desktop().SetForeground(other);
-    z.MoveTo(150, 50);
-    z.PlayAnimation(0, 0, 1);
+    z.Stage().MoveTo(150, 50);
+    z.Stage().PlayAnimation(0, 0, 1);
     // Rule 31 keeps the horizontal offset it found and sits on the top edge.
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({150, 170}));
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({150, 170}));
     rig.Sim().Desktop().RemoveWindow(other);
     rig.log.lines.clear();
     rig.Advance(300);
@@ -209,7 +234,7 @@ protected:
         AddScript(rig.Package(), 20, "click", {Act(82)}, 6);
         rig.Package().NextScriptId = 21;
         rig.Package().Options[1] = dragAllowed ? 1 : 0;
-        rig.Start().MoveTo(100, 100);
+        rig.Start().Stage().MoveTo(100, 100);
         rig.log.lines.clear();
     }
     CharacterRig rig;
@@ -225,7 +250,7 @@ TEST_F(DragTest, DragStartsOnceMovesAndEnds) {
     EXPECT_EQ(rig.log.With("slot"),
               (Lines{"slot 3 s1", "slot 12 s2", "slot 13 s3"}));
     EXPECT_EQ(rig.log.With("trigger"), (Lines{"trigger 6 s20"}));
-    EXPECT_EQ(Point({rig.Zuna().Left(), rig.Zuna().Top()}), Point({120, 120}));
+    EXPECT_EQ(Point({rig.Zuna().Stage().Left(), rig.Zuna().Stage().Top()}), Point({120, 120}));
 }
 
 TEST_F(DragTest, NoDragWithoutTheOptionButClicksStillCount) {
@@ -236,7 +261,7 @@ TEST_F(DragTest, NoDragWithoutTheOptionButClicksStillCount) {
     d.Release({150, 150}, MouseButton::Left);
     EXPECT_EQ(rig.log.With("slot"), (Lines{"slot 3 s1"}));
     EXPECT_EQ(rig.log.With("trigger"), (Lines{"trigger 6 s20"}));
-    EXPECT_EQ(rig.Zuna().Left(), 100);
+    EXPECT_EQ(rig.Zuna().Stage().Left(), 100);
 }
 
 TEST_F(DragTest, NoDragAfterDoubleClickUntilRelease) {
@@ -245,10 +270,11 @@ TEST_F(DragTest, NoDragAfterDoubleClickUntilRelease) {
     d.MoveCursor({110, 105});
     d.DoubleClick({110, 105}, MouseButton::Left);
     EXPECT_EQ(rig.log.With("slot 14").size(), 1u);
-    rig.Zuna().AfterDoubleClick = true;  // still pressed after the double click
+    // The button goes down for the second click and stays down.
+    rig.Zuna().Stage().OnDoubleClick({MouseButton::Left, kLeftHeld, {10, 5}, {110, 105}});
     MouseEvent held{MouseButton::None, kLeftHeld, {10, 5}, {150, 150}};
-    rig.Zuna().OnMouseMove(held);
-    EXPECT_EQ(rig.Zuna().Left(), 100);
+    rig.Zuna().Stage().OnMouseMove(held);
+    EXPECT_EQ(rig.Zuna().Stage().Left(), 100);
     EXPECT_TRUE(rig.log.With("slot 12").empty());
 }
 
@@ -258,15 +284,15 @@ TEST(HoldTest, MovesAreRememberedAndAppliedOnceOnRelease) {
     TZunaEvent& a = AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0, 18, 40, 30);
     WatchSlots(rig.Package(), a, {11});
     TfmZuna& z = rig.Start();
-    z.HoldDisplay();
-    z.MoveTo(10, 20);
-    z.MoveTo(30, 40);
-    EXPECT_EQ(z.Left(), 0);
+    z.Stage().HoldDisplay();
+    z.Stage().MoveTo(10, 20);
+    z.Stage().MoveTo(30, 40);
+    EXPECT_EQ(z.Stage().Left(), 0);
     EXPECT_EQ(rig.log.With("slot 11").size(), 2u);
     auto& trace = rig.Sim().Trace();
     size_t before = trace.Lines().size();
-    z.ReleaseDisplay();
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({30, 40}));
+    z.Stage().ReleaseDisplay();
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({30, 40}));
     int moves = 0;
     for (size_t i = before; i < trace.Lines().size(); ++i)
         moves += trace.Lines()[i].find("\"ev\":\"move\"") != std::string::npos;
@@ -277,10 +303,10 @@ TEST(HoldTest, ReleaseWithoutMovesKeepsThePlace) {
     CharacterRig rig;
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0, 18, 40, 30);
     TfmZuna& z = rig.Start();
-    z.MoveTo(200, 300);
-    z.HoldDisplay();
-    z.ReleaseDisplay();
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({200, 300}));
+    z.Stage().MoveTo(200, 300);
+    z.Stage().HoldDisplay();
+    z.Stage().ReleaseDisplay();
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({200, 300}));
 }
 
 class FakeBalloon : public ICharacterBalloon {
@@ -303,21 +329,21 @@ TEST(BalloonTest, CountdownHidesAtTheTickAfterItsDuration) {
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0, 18, 40, 30);
     TfmZuna& z = rig.Start();
     auto* balloon = new FakeBalloon;
-    z.Balloon.reset(balloon);
+    z.Voice().SetBalloon(std::unique_ptr<ICharacterBalloon>(balloon));
     for (int32_t ticks : {0, 3}) {
         balloon->Show("hi", 0, 0);
-        z.BalloonTicks = ticks;
-        for (int32_t i = 0; i < ticks; ++i) z.Timer1Timer();
+        z.Voice().SetCountdown(ticks);
+        for (int32_t i = 0; i < ticks; ++i) z.Stage().Tick();
         EXPECT_TRUE(balloon->visible) << ticks;
-        z.Timer1Timer();
+        z.Stage().Tick();
         EXPECT_FALSE(balloon->visible) << ticks;
     }
     balloon->Show("stay", 0, 0);
-    z.BalloonTicks = -1;
-    for (int i = 0; i < 50; ++i) z.Timer1Timer();
+    z.Voice().SetCountdown(-1);
+    for (int i = 0; i < 50; ++i) z.Stage().Tick();
     EXPECT_TRUE(balloon->visible);
     // The balloon follows the character.
-    z.MoveTo(50, 60);
+    z.Stage().MoveTo(50, 60);
     EXPECT_EQ(balloon->at, Point({50, 60}));
 }
 
@@ -328,8 +354,8 @@ TEST(PlayListTest, QueuedAnimationsPlayInOrderThenIdle) {
     rig.Package().PlayLists.push_back(MakePlayList("Tour", 0, {"A", "B", "C"}));
     TfmZuna& z = rig.Start();
     rig.log.lines.clear();
-    z.PendingAnimations.clear();
-    z.QueuePlayList("tour");
+    z.Stage().PendingAnimations().clear();
+    z.Runner().QueuePlayList("tour");
     rig.Advance(200);
     EXPECT_EQ(rig.log.With("anim"), (Lines{"anim A", "anim B", "anim C", "anim Idle"}));
 }
@@ -345,7 +371,7 @@ TEST(PlayListTest, RandomModeQueuesEveryItemOnce) {
     rig.Package().PlayLists.push_back(MakePlayList("Mix", 1, names));
     TfmZuna& z = rig.Start();
     rig.log.lines.clear();
-    z.QueuePlayList("MIX");
+    z.Runner().QueuePlayList("MIX");
     rig.Advance(500);
     Lines played = rig.log.With("anim N");
     ASSERT_EQ(played.size(), 8u);
@@ -366,27 +392,27 @@ TEST(PlayByNameTest, RandomForms) {
     TfmZuna& z = rig.Start();
     for (int i = 0; i < 10; ++i) {
         rig.log.lines.clear();
-        z.PlayByName("<<RANDOM:Walk>>");
+        z.Runner().PlayByName("<<RANDOM:Walk>>");
         ASSERT_EQ(rig.log.With("anim").size(), 1u);
         EXPECT_EQ(rig.log.With("anim")[0].rfind("anim Walk", 0), 0u);
         rig.log.lines.clear();
-        z.PlayByName("<RANDOM FROM SAME EVENT>");
+        z.Runner().PlayByName("<RANDOM FROM SAME EVENT>");
         EXPECT_EQ(rig.log.With("anim")[0].rfind("anim Walk", 0), 0u);
     }
     rig.log.lines.clear();
-    z.PlayByName("<random from all event>");  // a name that exists plays itself
+    z.Runner().PlayByName("<random from all event>");  // a name that exists plays itself
     EXPECT_EQ(rig.log.With("anim"), (Lines{"anim <RANDOM FROM ALL EVENT>"}));
-    EXPECT_THROW(z.PlayByName("<<RANDOM:loop>>"), EScriptNesting);
+    EXPECT_THROW(z.Runner().PlayByName("<<RANDOM:loop>>"), EScriptNesting);
 }
 
 TEST(AnimationEndTest, NoCandidateStopsAndKeepsThePlace) {
     CharacterRig rig;
     AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0);
     TfmZuna& z = rig.Start();
-    z.MoveTo(70, 80);
-    z.PlayAnimation(2, 0, -1);  // no closing animation
-    EXPECT_FALSE(z.Player.Running());
-    EXPECT_EQ(Point({z.Left(), z.Top()}), Point({70, 80}));
+    z.Stage().MoveTo(70, 80);
+    z.Stage().PlayAnimation(2, 0, -1);  // no closing animation
+    EXPECT_FALSE(z.Stage().Player().Running());
+    EXPECT_EQ(Point({z.Stage().Left(), z.Stage().Top()}), Point({70, 80}));
 }
 
 }  // namespace

@@ -38,18 +38,18 @@ TEST(FrameRegionTest, ShapedEmptySameAndOpaqueFrames) {
     a.Frames.push_back(SolidFrame(20, 10, 1));              // no transparency at all
     TfmZuna& z = rig.Start();
     // Frame 3 repeats frame 2's shape; marked so, it hands over no region.
-    TZunaFrameVariant& same = z.Package->Animations[0].Frames[3].Variants[0];
+    TZunaFrameVariant& same = z.Package().Animations[0].Frames[3].Variants[0];
     same.SameShape = true;
     same.Shape.clear();
-    z.Player.SetPackage(z.Package.get());  // forget frames prepared before the change
-    z.Window->SetRegion(Region::Full());
-    z.Player.RegionApplied = false;
+    z.Stage().Player().SetPackage(&z.Package());  // forget frames prepared before the change
+    z.Stage().Window().SetRegion(Region::Full());
+    z.Stage().Player().RegionApplied = false;
     size_t from = rig.Sim().Trace().Lines().size();
-    z.PlayAnimation(0, 0, 0);
+    z.Stage().PlayAnimation(0, 0, 0);
     rig.Advance(40);
     EXPECT_EQ(RegionsSince(rig, from), (Lines{"spans", "full", "empty", "spans", "full"}));
-    EXPECT_TRUE(z.Window->GetRegion().IsFull());
-    EXPECT_EQ(z.Window->Bounds().Width(), 20);
+    EXPECT_TRUE(z.Stage().Window().GetRegion().IsFull());
+    EXPECT_EQ(z.Stage().Window().Bounds().Width(), 20);
 }
 
 TEST(FrameTimingTest, DurationsInTenMillisecondSteps) {
@@ -75,7 +75,7 @@ TEST(FrameTimingTest, ZeroDurationStaysOnItsFrame) {
     TfmZuna& z = rig.Start();
     rig.Advance(5000);
     EXPECT_EQ(rig.log.With("frame"), (Lines{"frame 0"}));
-    EXPECT_TRUE(z.Player.Running());
+    EXPECT_TRUE(z.Stage().Player().Running());
 }
 
 TEST(FrameTimingTest, AnimationWithoutFramesEndsInsteadOfLoopingForever) {
@@ -84,7 +84,7 @@ TEST(FrameTimingTest, AnimationWithoutFramesEndsInsteadOfLoopingForever) {
     TfmZuna& z = rig.Start();
     rig.Advance(1000);
     EXPECT_TRUE(rig.log.With("frame").empty());
-    EXPECT_FALSE(z.Player.Running());
+    EXPECT_FALSE(z.Stage().Player().Running());
     ASSERT_EQ(rig.Sim().Dialogs().History().size(), 1u);
     EXPECT_EQ(rig.Sim().Dialogs().History()[0].text, "No OnIdle/Startup code");
 }
@@ -97,19 +97,19 @@ TEST(FrameVariantTest, MirrorAndFlipToggleThroughNormal) {
     AddScript(rig.Package(), 2, "flip", {Act(11)});
     rig.Package().NextScriptId = 3;
     TfmZuna& z = rig.Start();
-    z.FireScript(1, {}, "", "");
-    EXPECT_EQ(z.CurrentAnimation()->Variant, 1);
+    z.Runner().FireScript(1, {}, "", "");
+    EXPECT_EQ(z.Stage().Player().Variant, 1);
     rig.Advance(10);
     EXPECT_EQ(rig.log.With("frame").back(), "frame 0 v1");
     // The mirrored shape lies at the right edge.
-    EXPECT_TRUE(z.Window->GetRegion().Contains({19, 0}));
-    EXPECT_FALSE(z.Window->GetRegion().Contains({0, 0}));
-    z.FireScript(2, {}, "", "");  // from mirrored back to normal
-    EXPECT_EQ(z.CurrentAnimation()->Variant, 0);
-    z.FireScript(2, {}, "", "");
-    EXPECT_EQ(z.CurrentAnimation()->Variant, 2);
-    z.PlayAnimation(0, 0, 0);  // a new start is always normal
-    EXPECT_EQ(z.CurrentAnimation()->Variant, 0);
+    EXPECT_TRUE(z.Stage().Window().GetRegion().Contains({19, 0}));
+    EXPECT_FALSE(z.Stage().Window().GetRegion().Contains({0, 0}));
+    z.Runner().FireScript(2, {}, "", "");  // from mirrored back to normal
+    EXPECT_EQ(z.Stage().Player().Variant, 0);
+    z.Runner().FireScript(2, {}, "", "");
+    EXPECT_EQ(z.Stage().Player().Variant, 2);
+    z.Stage().PlayAnimation(0, 0, 0);  // a new start is always normal
+    EXPECT_EQ(z.Stage().Player().Variant, 0);
 }
 
 TEST(FrameCacheTest, FramesStayPreparedAcrossAnimationSwitches) {
@@ -117,24 +117,24 @@ TEST(FrameCacheTest, FramesStayPreparedAcrossAnimationSwitches) {
     AddAnimation(rig.Package(), "Wide", kKindIdle, 2, 0, 18, 30, 10);
     AddAnimation(rig.Package(), "Tall", kKindIdle, 2, 0, 18, 10, 30);
     TfmZuna& z = rig.Start();
-    auto* window = static_cast<sim::SimWindow*>(z.Window.get());
-    z.PlayAnimation(0, 0, 0);
+    auto* window = static_cast<sim::SimWindow*>(&z.Stage().Window());
+    z.Stage().PlayAnimation(0, 0, 0);
     rig.Advance(20);
-    std::shared_ptr<const Image> wide = z.Player.Prepared(1, 0).picture;
+    std::shared_ptr<const Image> wide = z.Stage().Player().Prepared(1, 0).picture;
     EXPECT_EQ(window->Shown().Width(), 30);
 
-    z.PlayAnimation(0, 0, 1);
+    z.Stage().PlayAnimation(0, 0, 1);
     rig.Advance(20);
-    const PreparedFrame& tall = z.Player.Prepared(1, 0);
+    const PreparedFrame& tall = z.Stage().Player().Prepared(1, 0);
     EXPECT_EQ(tall.picture->Width(), 10);
     EXPECT_EQ(tall.picture->Height(), 30);
     EXPECT_EQ(window->Shown().Width(), 10);
 
     // Back to the first animation: its frames were kept, not decoded again,
     // and each animation's frame 1 stays its own.
-    z.PlayAnimation(0, 0, 0);
+    z.Stage().PlayAnimation(0, 0, 0);
     rig.Advance(20);
-    EXPECT_EQ(z.Player.Prepared(1, 0).picture, wide);
+    EXPECT_EQ(z.Stage().Player().Prepared(1, 0).picture, wide);
     EXPECT_EQ(window->Shown().Width(), 30);
     EXPECT_EQ(*window->Shown().Pixels().data(), *wide->Pixels().data());
 }
@@ -162,7 +162,7 @@ TEST(FrameSoundTest, PlayModesAndMute) {
     rig.Package().Sounds = {package, package2};
     a.Frames[0].Sounds = {once, every};
     RecordingSounds sounds;
-    TfmZuna& z = rig.Start([&](TfmZuna& w) { w.Sounds = &sounds; });
+    TfmZuna& z = rig.Start([&](TfmZuna& w) { w.Voice().SetSounds(&sounds); });
     rig.Advance(40);  // frame 0 shown at 0, 20 and 40 ms
     EXPECT_EQ(sounds.played, (Lines{"once.wav", "every.wav", "every.wav", "every.wav"}));
     sounds.played.clear();
@@ -172,7 +172,7 @@ TEST(FrameSoundTest, PlayModesAndMute) {
     // A new start of the animation plays the first-time sound again.
     z.MenuMute(false);
     sounds.played.clear();
-    z.PlayAnimation(0, 0, 0);
+    z.Stage().PlayAnimation(0, 0, 0);
     EXPECT_EQ(sounds.played, (Lines{"once.wav", "every.wav"}));
 }
 
@@ -185,11 +185,11 @@ TEST(FrameDocumentTest, DocumentFramesOpenThroughTheShellAndKeepThePicture) {
     doc.Document = "http://example.com/";
     a.Frames.push_back(doc);
     TfmZuna& z = rig.Start();
-    int paints = rig.Sim().Desktop().OwnWindow(z.Window->Id())->PaintCount();
+    int paints = rig.Sim().Desktop().OwnWindow(z.Stage().Window().Id())->PaintCount();
     rig.Advance(10);
     ASSERT_EQ(rig.Sim().Shell().Requests().size(), 1u);
     EXPECT_EQ(rig.Sim().Shell().Requests()[0].target, "http://example.com/");
-    EXPECT_EQ(rig.Sim().Desktop().OwnWindow(z.Window->Id())->PaintCount(), paints);
+    EXPECT_EQ(rig.Sim().Desktop().OwnWindow(z.Stage().Window().Id())->PaintCount(), paints);
 }
 
 }  // namespace

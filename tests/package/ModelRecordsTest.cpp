@@ -164,15 +164,14 @@ TEST(ModelRecords, SlotTableNamesScriptsAndEmptySlots) {
         Animation("Idle", {15, 14, 1, 10, 2, -1, 4, 13, 11, -1, 12, -1, -1, 9, 8}));
     auto zpf = p.RoundTrip(*model);
     ASSERT_EQ(zpf->NextScriptId, 16);
-    EXPECT_EQ(zpf->SlotScript(0), nullptr) << "no current animation yet";
-    zpf->CurrentAnimation = 0;
-    ASSERT_NE(zpf->SlotScript(0), nullptr);
-    EXPECT_EQ(zpf->SlotScript(0)->Id, 15);
-    EXPECT_EQ(zpf->SlotScript(4)->Id, 2);
-    EXPECT_EQ(zpf->SlotScript(5), nullptr);
-    EXPECT_EQ(zpf->SlotScript(14)->Id, 8);
-    EXPECT_EQ(zpf->SlotScript(15), nullptr);
-    EXPECT_EQ(zpf->SlotScript(-1), nullptr);
+    EXPECT_EQ(zpf->SlotScript(-1, 0), nullptr) << "no animation";
+    ASSERT_NE(zpf->SlotScript(0, 0), nullptr);
+    EXPECT_EQ(zpf->SlotScript(0, 0)->Id, 15);
+    EXPECT_EQ(zpf->SlotScript(0, 4)->Id, 2);
+    EXPECT_EQ(zpf->SlotScript(0, 5), nullptr);
+    EXPECT_EQ(zpf->SlotScript(0, 14)->Id, 8);
+    EXPECT_EQ(zpf->SlotScript(0, 15), nullptr);
+    EXPECT_EQ(zpf->SlotScript(0, -1), nullptr);
 }
 
 TEST(ModelRecords, SlotsBeyondTheStoredCountAreNoSlots) {
@@ -182,10 +181,9 @@ TEST(ModelRecords, SlotsBeyondTheStoredCountAreNoSlots) {
     model->Animations.push_back(Animation("Short", {1, 1, 1}));
     model->Animations[0].StoredSlots = 2;
     auto zpf = p.RoundTrip(*model, Layout(kLayoutScripts));
-    zpf->CurrentAnimation = 0;
     EXPECT_EQ(zpf->Animations[0].StoredSlots, 2u);
-    EXPECT_NE(zpf->SlotScript(1), nullptr);
-    EXPECT_EQ(zpf->SlotScript(2), nullptr);
+    EXPECT_NE(zpf->SlotScript(0, 1), nullptr);
+    EXPECT_EQ(zpf->SlotScript(0, 2), nullptr);
 }
 
 TEST(ModelRecords, OptionBytesAreTrueOnlyWhenOne) {

@@ -47,12 +47,12 @@ struct SpeechActions : ::testing::Test {
             balloon = &speech->Hint();
             sim::TraceSpeech(*speech, rig.Sim().Trace());
         });
-        z.MoveTo(200, 300);
+        z.Stage().MoveTo(200, 300);
         return z;
     }
     void RunScript(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.RunEvent([&] { z.FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
     }
     // The trace lines of the given events, without their time.
     std::vector<std::string> Trace(const std::vector<std::string>& events) {
@@ -78,7 +78,7 @@ TEST_F(SpeechActions, ShowTextPlacesTheBalloonAtTheOffsetsAndCountsDown) {
     Rect r = balloon->Window().Bounds();
     EXPECT_EQ(r.left, 210);
     EXPECT_EQ(r.bottom, 295);
-    EXPECT_EQ(z.BalloonTicks, 30);
+    EXPECT_EQ(z.Voice().Countdown(), 30);
     EXPECT_EQ(Trace({"balloon"}),
               (std::vector<std::string>{R"("ev":"balloon","text":"Hello","x":210,"y":295})"}));
 
@@ -98,7 +98,7 @@ TEST_F(SpeechActions, BalloonWithoutCountdownStaysAndFollowsTheCharacter) {
     rig.Advance(60000);
     EXPECT_TRUE(balloon->IsVisible());
     RunScript(move);
-    EXPECT_EQ(z.Left(), 215);
+    EXPECT_EQ(z.Stage().Left(), 215);
     Rect r = balloon->Window().Bounds();
     EXPECT_EQ(r.left, 215);
     EXPECT_EQ(r.bottom, 280);
@@ -128,12 +128,12 @@ TEST_F(SpeechActions, WaitBlocksTheVirtualClockWithoutTicks) {
     RunScript(wait);
     EXPECT_EQ(rig.Sim().Clock().NowMs(), before + 2500);
     // The once-per-second trigger did not run while the thread was blocked.
-    EXPECT_EQ(rig.Zuna().Package->VariableByName("N")->AsInteger(), 0);
+    EXPECT_EQ(rig.Zuna().Package().VariableByName("N")->AsInteger(), 0);
     RunScript(none);
     EXPECT_EQ(rig.Sim().Clock().NowMs(), before + 2500);
     // Once the thread is free the clock ticks again.
     rig.Advance(1000);
-    EXPECT_GT(rig.Zuna().Package->VariableByName("N")->AsInteger(), 0);
+    EXPECT_GT(rig.Zuna().Package().VariableByName("N")->AsInteger(), 0);
 }
 
 TEST_F(SpeechActions, PlaySoundUsesTheModeAfterItsSlotValue) {
@@ -184,14 +184,14 @@ TEST_F(SpeechActions, MuteSilencesEveryPlayAndChecksTheMenuItem) {
     EXPECT_TRUE(rig.Sim().Audio().IsPlaying());
     RunScript(mute);
     EXPECT_FALSE(rig.Sim().Audio().IsPlaying());
-    EXPECT_TRUE(z.Package->SoundOff);
-    EXPECT_TRUE(z.MuteChecked);
-    EXPECT_TRUE(FindMenuItem(z.Menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Mute))->checked);
+    EXPECT_TRUE(z.Package().SoundOff);
+    EXPECT_TRUE(z.MenuState().MuteChecked);
+    EXPECT_TRUE(FindMenuItem(z.Menu(), kBuiltinMenuIdBase + int32_t(BuiltinItem::Mute))->checked);
     EXPECT_EQ(Trace({"sound"}).size(), 1u);
 
     RunScript(unmute);
-    EXPECT_FALSE(z.MuteChecked);
-    EXPECT_FALSE(FindMenuItem(z.Menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Mute))->checked);
+    EXPECT_FALSE(z.MenuState().MuteChecked);
+    EXPECT_FALSE(FindMenuItem(z.Menu(), kBuiltinMenuIdBase + int32_t(BuiltinItem::Mute))->checked);
     EXPECT_EQ(Trace({"sound"}).size(), 2u);
     EXPECT_TRUE(rig.Sim().Audio().IsPlaying());
 }

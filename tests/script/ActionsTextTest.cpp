@@ -57,10 +57,10 @@ struct TextRig {
     // Runs a script as an event does: an error ends it and is shown.
     void RunScript(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.RunEvent([&] { z.FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
     }
     std::string Var(const std::string& name) {
-        TZunaVariable* v = rig.Zuna().Package->VariableByName(name);
+        TZunaVariable* v = rig.Zuna().Package().VariableByName(name);
         return v ? v->AsText() : "<none>";
     }
     std::vector<std::string> Messages() {
@@ -244,12 +244,12 @@ TEST_F(TextActions, RunScriptKeepsTheSenderAndClearsTheNames) {
     int32_t caller = AddScript({Act(20, Params().Int(called).Done())});
     TfmZuna& z = Start();
     TSender menu{SenderKind::MenuItem, 3, ""};
-    z.FireScript(caller, menu, "Button1", "FORM1");
+    z.Runner().FireScript(caller, menu, "Button1", "FORM1");
     EXPECT_EQ(Var("T"), "called");
-    EXPECT_EQ(z.Sender.Kind, SenderKind::MenuItem);
-    EXPECT_EQ(z.Sender.Tag, 3);
-    EXPECT_EQ(z.SenderForm, "");
-    EXPECT_EQ(z.SenderControl, "");
+    EXPECT_EQ(z.Runner().Sender().Kind, SenderKind::MenuItem);
+    EXPECT_EQ(z.Runner().Sender().Tag, 3);
+    EXPECT_EQ(z.Runner().SenderForm(), "");
+    EXPECT_EQ(z.Runner().SenderControl(), "");
 }
 
 TEST_F(TextActions, ArraysByNameKindAndIndex) {
@@ -298,7 +298,7 @@ TEST_F(TextActions, ArrayCountsAreUnsigned16BitAndNamesDoNotPileUp) {
     TfmZuna& z = Start();
     RunScript(id);
     EXPECT_EQ(Var("N"), "7");
-    EXPECT_EQ(z.ScriptArrays.size(), 2u);
+    EXPECT_EQ(z.Runner().Arrays().size(), 2u);
 }
 
 TEST(TextCopy, ClassicCopyRules) {

@@ -35,8 +35,8 @@ TEST_P(FlowTest, RunsTheExpectedActions) {
     AddScript(rig.Package(), 1, "start", GetParam().actions, 2);
     rig.Package().NextScriptId = 2;
     // A runaway loop fails instead of hanging.
-    TfmZuna& z = rig.Start([](TfmZuna& w) { w.MaxActions = 10000; });
-    EXPECT_EQ(z.Left(), GetParam().left);
+    TfmZuna& z = rig.Start([](TfmZuna& w) { w.Runner().LimitActions(10000); });
+    EXPECT_EQ(z.Stage().Left(), GetParam().left);
     EXPECT_TRUE(rig.log.With("error").empty());
 }
 
@@ -80,7 +80,7 @@ TEST(RunScriptTest, StopInACalledScriptEndsOnlyThatRun) {
     AddScript(rig.Package(), 2, "inner", {Move(2), Stop, Move(8)});
     rig.Package().NextScriptId = 3;
     TfmZuna& z = rig.Start();
-    EXPECT_EQ(z.Left(), 7);
+    EXPECT_EQ(z.Stage().Left(), 7);
 }
 
 TEST(CloseTest, FailingCloseScriptStillCloses) {
@@ -91,7 +91,7 @@ TEST(CloseTest, FailingCloseScriptStillCloses) {
     rig.Package().NextScriptId = 2;
     TfmZuna& z = rig.Start();
     z.MenuClose();
-    EXPECT_TRUE(z.Closed);
+    EXPECT_TRUE(z.Closed());
     EXPECT_EQ(rig.log.With("error").size(), 1u);
     EXPECT_EQ(rig.log.lines.back(), "exit");
     EXPECT_TRUE(rig.Sim().Clock().QuitRequested());
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(SlotsTest, DecodesEveryKindOfItem) {
     TfmZuna& z = rig.Start();
-    ActionSlots p = z.DecodeSlots(
+    ActionSlots p = z.Runner().DecodeSlots(
         Params().Int(-5).Text("abc", 2).Byte(200, 22).VarRef(8, 14).Text("n=<%COUNT%>", 15).Done());
     EXPECT_EQ(p.Int(1), -5);
     EXPECT_EQ(p.Text(2), "abc");
@@ -118,7 +118,7 @@ TEST_F(SlotsTest, DecodesEveryKindOfItem) {
     EXPECT_EQ(p.VarPos(4), 1);  // second package variable
     EXPECT_EQ(p.Text(5), "n=42");
 
-    ActionSlots f = z.DecodeSlots(Params().Text("COUNT+8", 16).Int(7, 65535).VarRef(99).Done());
+    ActionSlots f = z.Runner().DecodeSlots(Params().Text("COUNT+8", 16).Int(7, 65535).VarRef(99).Done());
     EXPECT_EQ(f.Int(1), 50);
     EXPECT_EQ(f.Int(2), 42);
     EXPECT_EQ(f.VarPos(3), -1);
@@ -127,7 +127,7 @@ TEST_F(SlotsTest, DecodesEveryKindOfItem) {
 TEST_F(SlotsTest, ItemsWithoutValueStillTakeTheirSlot) {
     TfmZuna& z = rig.Start();
     // A missing variable in a value item, and a tag that carries nothing.
-    ActionSlots p = z.DecodeSlots(Params().Int(1234, 65535).Tag(3).Int(9).Done());
+    ActionSlots p = z.Runner().DecodeSlots(Params().Int(1234, 65535).Tag(3).Int(9).Done());
     EXPECT_TRUE(p.IsEmpty(1));
     EXPECT_TRUE(p.IsEmpty(2));
     EXPECT_EQ(p.Int(3), 9);
@@ -137,12 +137,12 @@ TEST_F(SlotsTest, ItemsWithoutValueStillTakeTheirSlot) {
 
 TEST_F(SlotsTest, ExtraAndTruncatedItemsAreHarmless) {
     TfmZuna& z = rig.Start();
-    ActionSlots six = z.DecodeSlots(Params().Int(1).Int(2).Int(3).Int(4).Int(5).Int(6).Done());
+    ActionSlots six = z.Runner().DecodeSlots(Params().Int(1).Int(2).Int(3).Int(4).Int(5).Int(6).Done());
     EXPECT_EQ(six.Int(5), 5);
     EXPECT_EQ(six.Int(6), 0);
     Bytes cut = Params().Int(1).Int(2).Done();
     cut.resize(cut.size() - 2);
-    ActionSlots p = z.DecodeSlots(cut);
+    ActionSlots p = z.Runner().DecodeSlots(cut);
     EXPECT_EQ(p.Int(1), 1);
     EXPECT_TRUE(p.IsEmpty(2));
 }
@@ -155,13 +155,13 @@ TEST(NestingTest, SelfStartingScriptsEndAtTheBoundAndTheProgramGoesOn) {
     rig.Package().NextScriptId = 2;
     idle.Slots[11] = 1;
     TfmZuna& z = rig.Start();
-    z.RunEvent([&] { z.MoveTo(10, 10); });
+    z.Runner().RunEvent([&] { z.Stage().MoveTo(10, 10); });
     ASSERT_EQ(rig.log.With("error").size(), 1u);
     EXPECT_EQ(rig.Sim().Dialogs().History().size(), 1u);
-    EXPECT_EQ(z.Left(), 10 + kMaxScriptNesting);
+    EXPECT_EQ(z.Stage().Left(), 10 + kMaxScriptNesting);
     // Later events still run.
-    z.RunEvent([&] { z.Player.StepFrame(); });
-    EXPECT_TRUE(z.Player.Running());
+    z.Runner().RunEvent([&] { z.Stage().Player().StepFrame(); });
+    EXPECT_TRUE(z.Stage().Player().Running());
 }
 
 TEST(LimitTest, MaxActionsStopsAScriptThatNeverEnds) {
@@ -169,9 +169,9 @@ TEST(LimitTest, MaxActionsStopsAScriptThatNeverEnds) {
     AddAnimation(rig.Package(), "Idle", kKindIdle);
     AddScript(rig.Package(), 1, "spin", {While("1=1"), Act(82), EndWhile}, 2);
     rig.Package().NextScriptId = 2;
-    TfmZuna& z = rig.Start([](TfmZuna& w) { w.MaxActions = 500; });
-    EXPECT_TRUE(z.Halted);
-    EXPECT_EQ(z.ActionCount, 501u);
+    TfmZuna& z = rig.Start([](TfmZuna& w) { w.Runner().LimitActions(500); });
+    EXPECT_TRUE(z.Runner().Halted());
+    EXPECT_EQ(z.Runner().ActionCount(), 501u);
     ASSERT_EQ(rig.log.With("error").size(), 1u);
     EXPECT_NE(rig.log.With("error")[0].find("500"), std::string::npos);
 }

@@ -116,7 +116,7 @@ TfmZuna& CharacterRig::Start(const std::function<void(TfmZuna&)>& configure) {
     auto zpf = std::make_unique<TZPF>(sim_->Get());
     zpf->LoadFromBuffer(written.data(), written.size());
     zuna_ = std::make_unique<TfmZuna>(sim_->Get(), std::move(zpf));
-    zuna_->Events = &log;
+    zuna_->SetEvents(&log);
     if (configure) configure(*zuna_);
     zuna_->StartCharacter();
     return *zuna_;

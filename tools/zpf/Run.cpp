@@ -194,7 +194,7 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
             } else if (op == "menu") {
                 std::string item = j.value("item", "");
                 fn = [&zuna, item] {
-                    int32_t id = vz::MenuItemIdByName(zuna.Menu, item);
+                    int32_t id = vz::MenuItemIdByName(zuna.Menu(), item);
                     if (id >= 0) zuna.MenuCommand(id);
                 };
             } else if (op == "minimize") {
@@ -202,7 +202,7 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
             } else if (op == "restore") {
                 fn = [&sim] { sim.Application().Restore(); };
             } else if (op == "close") {
-                fn = [&d, &zuna] { d.CloseRequest(zuna.Window->Id()); };
+                fn = [&d, &zuna] { d.CloseRequest(zuna.Stage().Window().Id()); };
             } else {
                 throw std::invalid_argument("unknown op '" + op + "'");
             }
@@ -264,21 +264,21 @@ int RunPackage(const std::vector<std::string>& args) {
 
         vz::TfmZuna zuna(sim.Get(), std::move(zpf));
         TraceEvents events(sim.Trace());
-        zuna.Events = &events;
+        zuna.SetEvents(&events);
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
-        zuna.MaxActions = o.maxActions;
-        zuna.ExecutablePath = o.package;
-        zuna.PreviewMode = true;
+        zuna.Runner().LimitActions(o.maxActions);
+        zuna.Launch().ExecutablePath = o.package;
+        zuna.Launch().PreviewMode = true;
         if (!o.input.empty()) ScheduleInput(o.input, sim, zuna);
 
         zuna.StartCharacter();
         auto& clock = sim.Clock();
-        while (!clock.QuitRequested() && !zuna.Halted) {
+        while (!clock.QuitRequested() && !zuna.Runner().Halted()) {
             int64_t next = clock.NextDeadline();
             if (next < 0 || next > o.until) break;
             clock.RunOne();
         }
-        if (zuna.Halted)
+        if (zuna.Runner().Halted())
             events.Exit("max_actions");
         else if (!clock.QuitRequested())
             clock.AdvanceTo(o.until), events.Exit("until");

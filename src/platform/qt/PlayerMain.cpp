@@ -53,7 +53,7 @@ public:
         auto now = std::chrono::steady_clock::now().time_since_epoch();
         long long us = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
         int duration = -1;
-        const auto& animations = character_.Package->Animations;
+        const auto& animations = character_.Package().Animations;
         if (anim >= 0 && size_t(anim) < animations.size() && frame >= 0 &&
             size_t(frame) < animations[size_t(anim)].Frames.size())
             duration = animations[size_t(anim)].Frames[size_t(frame)].Duration * 10;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             if (frameLog) return;
             if (std::FILE* out = std::fopen(path, "w")) {
                 frameLog = std::make_unique<FrameLog>(out, character);
-                character.Events = frameLog.get();
+                character.SetEvents(frameLog.get());
             }
         };
     }

@@ -1,0 +1,39 @@
+#pragma once
+// What an action handler reaches: the parts of the character it acts on,
+// never the character as a whole.
+#include <string>
+
+namespace vz {
+
+struct Platform;
+class TZPF;
+class ScriptRunner;
+class ScriptTexts;
+class CharacterStage;
+class CharacterVoice;
+
+// Commands of the character as a whole that actions give (the same as the
+// popup menu's).
+class ICharacterCommands {
+public:
+    virtual ~ICharacterCommands() = default;
+    // Hides a shown character, shows a hidden one (sound follows).
+    virtual void HideOrShow() = 0;
+    virtual void SetMuted(bool muted) = 0;
+    // Switches Stay on Top over.
+    virtual void ToggleStayOnTop() = 0;
+    // Closes the character (and with it the program).
+    virtual void CloseCharacter() = 0;
+};
+
+struct ActionContext {
+    const Platform& platform;
+    TZPF& package;
+    ScriptRunner& runner;  // scripts, variables, arrays, the sender
+    ScriptTexts& texts;    // templates, formulas and conditions
+    CharacterStage& stage;  // the window, its moves and animations
+    CharacterVoice& voice;  // balloon and sounds
+    ICharacterCommands& commands;
+};
+
+}  // namespace vz
