@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/qt/QtLoop.h"
@@ -19,7 +20,27 @@ struct Transfer {
     std::atomic<bool> cancel{false};
     bool finished = false;   // GUI side: everything posted has run
     HttpResponse response;   // GUI side
+    // Blocks received but not yet handed over. While a hand-over is queued
+    // the worker adds to it instead of queueing another, so a GUI thread
+    // that falls behind meets fewer, larger chunks rather than a long queue.
+    std::mutex mutex;
+    std::string pending;
+    bool drainQueued = false;
 };
+
+void Drain(const std::shared_ptr<Transfer>& t) {
+    std::string chunk;
+    {
+        std::lock_guard<std::mutex> lock(t->mutex);
+        chunk.swap(t->pending);
+        t->drainQueued = false;
+    }
+    if (chunk.empty()) return;
+    if (t->progress.onData)
+        t->progress.onData(chunk);
+    else
+        t->response.body += chunk;
+}
 
 void Run(std::shared_ptr<Transfer> t) {
     CurlHooks hooks;
@@ -32,16 +53,19 @@ void Run(std::shared_ptr<Transfer> t) {
         });
     };
     hooks.data = [t](const char* data, size_t size) {
-        PostToGui([t, chunk = std::string(data, size)] {
-            if (t->progress.onData)
-                t->progress.onData(chunk);
-            else
-                t->response.body += chunk;
-        });
+        bool queue = false;
+        {
+            std::lock_guard<std::mutex> lock(t->mutex);
+            t->pending.append(data, size);
+            queue = !t->drainQueued;
+            t->drainQueued = true;
+        }
+        if (queue) PostToGui([t] { Drain(t); });
         return !t->cancel.load();
     };
     HttpResponse result = CurlGet(t->request, t->limits, hooks);
     PostToGui([t, result = std::move(result), began]() mutable {
+        Drain(t);  // whatever a queued hand-over has not taken yet
         result.body = std::move(t->response.body);
         t->response = std::move(result);
         if (began && t->progress.onEnd) t->progress.onEnd();
