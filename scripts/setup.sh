@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev libx11-dev libxcb1-dev libxext-dev libxtst-dev
   libsdl2-dev libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev
   libcurl4-openssl-dev nlohmann-json3-dev
-  xvfb xauth openbox xdotool x11-utils imagemagick tinyproxy
+  xvfb xauth openbox xdotool x11-utils imagemagick tinyproxy openssl
   python3
 )
 

@@ -138,6 +138,7 @@ HttpResponse CurlGet(const HttpRequest& request, const HttpLimits& limits, CurlH
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 64L * 1024);
+    if (!limits.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, limits.caFile.c_str());
     std::string proxy;
     if (!request.proxyHost.empty())
         proxy = request.proxyHost + ":" + (request.proxyPort.empty() ? "80" : request.proxyPort);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/Http.h"
 
@@ -17,6 +18,8 @@ struct HttpLimits {
     int64_t stallTimeoutMs = 60000;  // no byte received for this long: failure
     size_t maxBody = size_t(64) << 20;
     long maxRedirects = 10;
+    // Certificates trusted besides the system's (a private server's own); empty: none.
+    std::string caFile;
 };
 
 struct CurlHooks {

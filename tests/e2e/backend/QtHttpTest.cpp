@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "../../support/LoopbackHttpServer.h"
 #include "platform/qt/QtHttp.h"
@@ -238,6 +240,78 @@ TEST(QtHttpTest, TheProxyValuesSendTheRequestThroughTheProxy) {
     EXPECT_TRUE(rig.client.HttpGet(server.Url("/plain"), {}, {}, buffer).ok());
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].find("tinyproxy"), std::string::npos);
+}
+
+// A TLS server on 127.0.0.1 (openssl s_server serving files from a folder)
+// with a certificate made for the test.
+class TlsServer {
+public:
+    TlsServer() {
+        if (!std::filesystem::exists("/usr/bin/openssl")) return;
+        port_ = FreePort();
+        dir_ = std::filesystem::temp_directory_path() / ("vz_tls_" + std::to_string(port_));
+        std::filesystem::create_directories(dir_);
+        cert_ = (dir_ / "cert.pem").string();
+        std::string key = (dir_ / "key.pem").string();
+        std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                           "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" +
+                           cert_ + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        std::ofstream(dir_ / "doc.txt") << "over TLS";
+        std::string accept = "127.0.0.1:" + std::to_string(port_);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir_.c_str()) != 0) _exit(127);
+            execl("/usr/bin/openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept",
+                  accept.c_str(), "-cert", cert_.c_str(), "-key", key.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~TlsServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    bool Started() const { return pid_ > 0; }
+    std::string Url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    const std::string& Certificate() const { return cert_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    std::filesystem::path dir_;
+    std::string cert_;
+};
+
+TEST(QtHttpTest, HttpsWorksWithATrustedCertificateAndRefusesAnUntrustedOne) {
+    TlsServer tls;
+    if (!tls.Started()) GTEST_SKIP() << "openssl is not installed";
+    QtEventLoop loop;
+    HttpLimits trusting = TestLimits();
+    trusting.caFile = tls.Certificate();
+    QtHttp trustingTransport(loop, trusting);
+    HttpClient client(trustingTransport);
+    std::string buffer;
+    HttpGetResult r{kNetRefused, ""};
+    for (int attempt = 0; attempt < 50 && r.status == kNetRefused; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        buffer.clear();
+        r = client.HttpGet(tls.Url("/doc.txt"), {}, {}, buffer);
+    }
+    EXPECT_TRUE(r.ok()) << r.status << " " << r.reason;
+    EXPECT_EQ(buffer, "over TLS");
+
+    // The system's trust alone does not know the test's certificate.
+    QtHttp plainTransport(loop, TestLimits());
+    HttpClient plain(plainTransport);
+    buffer.clear();
+    HttpGetResult refused = plain.HttpGet(tls.Url("/doc.txt"), {}, {}, buffer);
+    EXPECT_EQ(refused.status, kNetAborted) << refused.reason;
+    EXPECT_EQ(buffer, "");
 }
 
 }  // namespace
