@@ -34,6 +34,9 @@ printf '{"address": "a"}\n{"address": "b", "body_file": "missing.bin"}\n' > miss
 check_refused missing.jsonl 'missing.jsonl:2: cannot read body file'
 printf '{"address": "a", "chunks": [-1]}\n' > negative.jsonl
 check_refused negative.jsonl 'negative.jsonl:1: negative chunk size'
+head -c 100000 /dev/zero > zeros.bin
+printf '{"address": "a", "body_file": "zeros.bin", "chunks": [1]}\n' > tiny_chunks.jsonl
+check_refused tiny_chunks.jsonl 'tiny_chunks.jsonl:1: more than 65536 chunks'
 echo 'not json' > garbage.jsonl
 check_refused garbage.jsonl 'garbage.jsonl:1:'
 check_refused no_such_file.jsonl 'cannot read HTTP routes file'

@@ -177,7 +177,9 @@ HttpResponse CurlGet(const HttpRequest& request, const HttpLimits& limits, CurlH
 HttpResponse DirectCurlHttp::Get(const HttpRequest& request, const HttpProgress& progress) {
     CurlHooks hooks;
     std::string body;
+    bool began = false;
     hooks.begin = [&](int32_t) {
+        began = true;
         if (progress.onBegin) progress.onBegin();
     };
     hooks.data = [&](const char* data, size_t size) {
@@ -186,12 +188,6 @@ HttpResponse DirectCurlHttp::Get(const HttpRequest& request, const HttpProgress&
         else
             body.append(data, size);
         return true;
-    };
-    bool began = false;
-    auto begin = hooks.begin;
-    hooks.begin = [&](int32_t status) {
-        began = true;
-        begin(status);
     };
     HttpResponse response = CurlGet(request, limits_, hooks);
     if (began && progress.onEnd) progress.onEnd();

@@ -15,6 +15,9 @@ namespace {
 
 // A canned body read from a file is bounded like a real answer would be.
 constexpr uintmax_t kMaxBodyFile = uintmax_t(256) << 20;
+// Each chunk is an event on the virtual clock: a body cut into bytes must not
+// become hundreds of millions of them.
+constexpr size_t kMaxChunks = size_t(1) << 16;
 
 std::string ReadBodyFile(const std::filesystem::path& path) {
     std::error_code ec;
@@ -68,6 +71,8 @@ std::vector<std::string> SplitBody(const std::string& body, const std::vector<si
     size_t at = 0, i = 0;
     while (at < body.size()) {
         size_t n = std::max<size_t>(1, sizes[std::min(i, sizes.size() - 1)]);
+        if (chunks.size() == kMaxChunks)
+            throw std::invalid_argument("more than " + std::to_string(kMaxChunks) + " chunks");
         chunks.push_back(body.substr(at, n));
         at += n;
         ++i;

@@ -26,7 +26,8 @@ struct SimHttpRoute {
 };
 
 // Splits body into chunks of the given sizes, the last size repeating until
-// the body is used up; sizes of 0 count as 1. No sizes: one chunk.
+// the body is used up; sizes of 0 count as 1. No sizes: one chunk. Throws
+// std::invalid_argument past 65536 chunks.
 std::vector<std::string> SplitBody(const std::string& body, const std::vector<size_t>& sizes);
 
 // Address patterns: "*" stands for any run of characters, everything else
