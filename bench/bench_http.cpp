@@ -49,6 +49,7 @@ void BM_BareCurl(benchmark::State& state) {
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
         curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 64L * 1024);  // as the player's transfers
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
         CURLcode code = curl_easy_perform(curl);
