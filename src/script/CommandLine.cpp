@@ -18,8 +18,8 @@ bool IsProgramFile(const std::string& path) {
     std::error_code ec;
     fs::file_status st = fs::status(path, ec);
     if (ec || !fs::is_regular_file(st)) return false;
-    constexpr fs::perms kAnyExec = fs::perms::owner_exec | fs::perms::group_exec |
-                                   fs::perms::others_exec;
+    constexpr fs::perms kAnyExec =
+        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
     return (st.permissions() & kAnyExec) != fs::perms::none;
 }
 

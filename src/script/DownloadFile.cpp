@@ -96,9 +96,8 @@ bool WriteFileWhole(const std::string& path, const std::string& data, std::strin
     return true;
 }
 
-DownloadOutcome DownloadFile(HttpClient& client, const HttpProxy& proxy,
-                             const std::string& address, const std::string& name,
-                             const DownloadPlaces& places) {
+DownloadOutcome DownloadFile(HttpClient& client, const HttpProxy& proxy, const std::string& address,
+                             const std::string& name, const DownloadPlaces& places) {
     DownloadOutcome outcome;
     std::string buffer;
     HttpGetResult got = client.HttpGet(address, proxy, HttpScripts{}, buffer);

@@ -35,8 +35,7 @@ struct DownloadOutcome {
 // Fetches address (no progress scripts, no failure script of its own) and
 // writes the body to DownloadTarget(name). The caller runs its success or
 // failure script by ok; the transport is told the outcome.
-DownloadOutcome DownloadFile(HttpClient& client, const HttpProxy& proxy,
-                             const std::string& address, const std::string& name,
-                             const DownloadPlaces& places);
+DownloadOutcome DownloadFile(HttpClient& client, const HttpProxy& proxy, const std::string& address,
+                             const std::string& name, const DownloadPlaces& places);
 
 }  // namespace vz

@@ -51,10 +51,12 @@ TEST(SimHttpRoutes, TheAnswersFileDrivesTransfersAndALaterRouteWins) {
     fs::create_directories(dir);
     std::ofstream(dir / "page.bin") << "0123456789";
     std::ofstream(dir / "routes.jsonl")
-        << R"({"address": "http://s/*", "status": 500, "reason": "Oops"})" "\n"
+        << R"({"address": "http://s/*", "status": 500, "reason": "Oops"})"
+           "\n"
         << R"({"address": "http://s/page", "body_file": "page.bin", "chunks": [4], "delay": 5})"
         << "\n"
-        << R"({"address": "http://down/*", "error": "no route", "error_code": 11001})" "\n";
+        << R"({"address": "http://down/*", "error": "no route", "error_code": 11001})"
+           "\n";
     SimPlatform sim;
     sim.Trace().KeepLines(true);
     sim.Http().LoadRoutesFile((dir / "routes.jsonl").string());

@@ -26,8 +26,8 @@ TEST(DownloadTarget, PlainNamesStayInTheDocumentsFolderAndMacroPathsInTheirs) {
     places.documentsFolder = "/home/u/Documents";
     places.expandPathMacros = [](const std::string& t) {
         std::string s = t;
-        for (auto [macro, folder] : {std::pair{"{temp}", "/tmp/vz"},
-                                     std::pair{"{mydocument}", "/home/u/Documents"}})
+        for (auto [macro, folder] :
+             {std::pair{"{temp}", "/tmp/vz"}, std::pair{"{mydocument}", "/home/u/Documents"}})
             if (size_t at = s.find(macro); at != std::string::npos)
                 s.replace(at, std::string(macro).size(), folder);
         return s;
@@ -41,16 +41,12 @@ TEST(DownloadTarget, PlainNamesStayInTheDocumentsFolderAndMacroPathsInTheirs) {
              // A folder part never leads out of the documents folder.
              Case{"..\\..\\etc\\passwd", "/home/u/Documents/passwd"},
              Case{"../x.bin", "/home/u/Documents/x.bin"},
-             Case{"sub/inner.txt", "/home/u/Documents/inner.txt"},
-             Case{"..", ""},
-             Case{"dir\\", ""},
-             Case{"", ""},
-             Case{"bad\nname", ""},
+             Case{"sub/inner.txt", "/home/u/Documents/inner.txt"}, Case{"..", ""},
+             Case{"dir\\", ""}, Case{"", ""}, Case{"bad\nname", ""},
              // Macros name a folder; a path may go below it but not above.
              Case{"{temp}\\a.txt", "/tmp/vz/a.txt"},
              Case{"{mydocument}\\sub\\.\\b.txt", "/home/u/Documents/sub/b.txt"},
-             Case{"{temp}\\..\\..\\etc\\passwd", ""},
-             Case{"{temp}\\", ""},
+             Case{"{temp}\\..\\..\\etc\\passwd", ""}, Case{"{temp}\\", ""},
              Case{"{unknown}\\a.txt", ""},  // stays relative: nowhere to put it
          }) {
         EXPECT_EQ(DownloadTarget(c.name, places), c.target) << c.name;
@@ -63,8 +59,7 @@ struct DownloadRig {
     DownloadPlaces places;
     int32_t lastError = 0;
 
-    explicit DownloadRig(const fs::path& root)
-        : sim(sim::SimOptions{.root = root.string()}) {
+    explicit DownloadRig(const fs::path& root) : sim(sim::SimOptions{.root = root.string()}) {
         sim.Trace().KeepLines(true);
         client.OnLastError = [this](int32_t code) { lastError = code; };
         places.documentsFolder = sim.Folders().DocumentsFolder();
@@ -80,9 +75,10 @@ struct DownloadRig {
 class DownloadFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("vz_download_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            fs::temp_directory_path() /
+            ("vz_download_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }

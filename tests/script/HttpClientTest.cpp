@@ -39,8 +39,8 @@ TEST(HttpClient, ChunkedAnswerRunsDataOncePerChunkBetweenBeginAndEnd) {
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(buffer, "abcde");
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"begin#1", "data#2:ab", "data#2:cd", "data#2:e",
-                                                 "end#3"}));
+    EXPECT_EQ(rig.log,
+              (std::vector<std::string>{"begin#1", "data#2:ab", "data#2:cd", "data#2:e", "end#3"}));
     EXPECT_EQ(rig.lastError, 0);
     EXPECT_EQ(rig.client.StatusCode(), 200);
 
@@ -71,10 +71,14 @@ TEST(HttpClient, FailuresRunTheFailureScriptAndLeaveTheirCode) {
          {404, "Not Found", {"gone"}, 10, ""},
          404,
          {"begin#1", "data#2:gone", "end#3", "fail#4"}},
-        {"http://site/broken", {500, "Internal Server Error", {}, 10, ""}, 500,
+        {"http://site/broken",
+         {500, "Internal Server Error", {}, 10, ""},
+         500,
          {"begin#1", "end#3", "fail#4"}},
         // No answer at all: only the failure, with the socket error number.
-        {"http://down/", {0, "", {}, 10, "connection refused", kNetRefused}, kNetRefused,
+        {"http://down/",
+         {0, "", {}, 10, "connection refused", kNetRefused},
+         kNetRefused,
          {"fail#4"}},
         {"http://slow/", {0, "", {}, 10, "timed out", kNetTimedOut}, kNetTimedOut, {"fail#4"}},
     };

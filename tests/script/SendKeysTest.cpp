@@ -49,8 +49,7 @@ TEST(SendKeys, EachRangeOfCodesBecomesItsKeys) {
         // Characters: the keyboard's key; Shift added around it when needed.
         {"plain character", "z", {"+90/44", "-90/44"}},
         {"shifted character", "{", {"+16/42", "+219/26", "-219/26", "-16/42"}},
-        {"shifted while held", Codes({250, '{', 251}),
-         {"+16/42", "+219/26", "-219/26", "-16/42"}},
+        {"shifted while held", Codes({250, '{', 251}), {"+16/42", "+219/26", "-219/26", "-16/42"}},
         // Any modifier the text holds stops the automatic Shift.
         {"shift under ctrl", Codes({252, '~', 253}), {"+17/29", "+192/41", "-192/41", "-17/29"}},
         // A character the keyboard cannot type is passed over.
@@ -170,8 +169,16 @@ TEST(GlidePointer, RoundsHalvesToEven) {
         double v;
         int32_t r;
     };
-    for (Case c : {Case{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-                   {0.49, 0}, {0.51, 1}, {-0.51, -1}, {1e12, INT32_MAX}}) {
+    for (Case c : {Case{0.5, 0},
+                   {1.5, 2},
+                   {2.5, 2},
+                   {-0.5, 0},
+                   {-1.5, -2},
+                   {-2.5, -2},
+                   {0.49, 0},
+                   {0.51, 1},
+                   {-0.51, -1},
+                   {1e12, INT32_MAX}}) {
         EXPECT_EQ(RoundHalfEven(c.v), c.r) << c.v;
     }
 }

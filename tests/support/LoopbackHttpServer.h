@@ -93,9 +93,8 @@ public:
     // A whole answer with a length, in one write.
     static void Answer(int fd, int status, const std::string& reason, const std::string& body,
                        const std::string& extraHeaders = "") {
-        SendAll(fd, "HTTP/1.0 " + std::to_string(status) + " " + reason +
-                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
-                        extraHeaders + "\r\n" + body);
+        SendAll(fd, "HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
     }
 
 private:

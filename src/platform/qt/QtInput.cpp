@@ -3,8 +3,8 @@
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtX11.h"
 
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace vz::qt {

@@ -42,8 +42,7 @@ SimHttpRoute RouteFromJson(const nlohmann::json& j, const std::filesystem::path&
     if (j.contains("body") && j.contains("body_file"))
         throw std::invalid_argument("both body and body_file");
     if (j.contains("body")) body = j.at("body").get<std::string>();
-    if (j.contains("body_file"))
-        body = ReadBodyFile(folder / j.at("body_file").get<std::string>());
+    if (j.contains("body_file")) body = ReadBodyFile(folder / j.at("body_file").get<std::string>());
     std::vector<size_t> sizes;
     if (j.contains("chunks"))
         for (const auto& n : j.at("chunks")) {

@@ -74,8 +74,8 @@ void Serve(LoopbackHttpServer& server, int fd, const std::string& path, const st
 }
 
 int FreePort() {
-    LoopbackHttpServer probe([](LoopbackHttpServer&, int, const std::string&,
-                                const std::string&) {});
+    LoopbackHttpServer probe(
+        [](LoopbackHttpServer&, int, const std::string&, const std::string&) {});
     return probe.Port();  // closed again when probe goes
 }
 
@@ -253,9 +253,10 @@ public:
         std::filesystem::create_directories(dir_);
         cert_ = (dir_ / "cert.pem").string();
         std::string key = (dir_ / "key.pem").string();
-        std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                           "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" +
-                           cert_ + "' >/dev/null 2>&1";
+        std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            key + "' -out '" + cert_ + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         std::ofstream(dir_ / "doc.txt") << "over TLS";
         std::string accept = "127.0.0.1:" + std::to_string(port_);
