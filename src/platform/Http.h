@@ -24,11 +24,20 @@ struct HttpProgress {
     std::function<void()> onEnd;
 };
 
+// Socket error numbers for transfers that got no answer. Scripts read them
+// from LAST_ERROR, and packages written for the old socket layer compare
+// against exactly these values.
+constexpr int32_t kNetTimedOut = 10060;
+constexpr int32_t kNetRefused = 10061;
+constexpr int32_t kNetHostNotFound = 11001;
+constexpr int32_t kNetAborted = 10053;  // any other failure: the connection was given up
+
 struct HttpResponse {
     int32_t status = 0;  // 0 when no answer came (see error)
     std::string reason;
     std::string body;
-    std::string error;  // transport failure (name lookup, refused...), empty otherwise
+    std::string error;      // transport failure (name lookup, refused...), empty otherwise
+    int32_t errorCode = 0;  // one of the kNet codes when error is set
 };
 
 class IHttpTransport {
@@ -37,6 +46,11 @@ public:
     // Runs the event loop nested until the transfer ends; may be re-entered
     // from a script run by that loop.
     virtual HttpResponse Get(const HttpRequest& request, const HttpProgress& progress) = 0;
+    // Told how a file download that used this transport ended, so a desktop
+    // that records what the player does can show it as one step.
+    virtual void NoteDownload(const std::string& address, const std::string& path, bool ok) {
+        (void)address, (void)path, (void)ok;
+    }
 };
 
 }  // namespace vz

@@ -3,6 +3,7 @@
 // as if the user typed or clicked.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/Geometry.h"
 #include "platform/Window.h"
@@ -30,6 +31,14 @@ public:
     // A button press or release at the pointer's current position.
     virtual void MouseButtonEvent(MouseButton button, bool down) = 0;
     virtual void SetCursorPos(Point p) = 0;
+
+    // Told what a script asked for as a whole before it is sent as single
+    // events, so a desktop that records what the player does can show it as
+    // one step: a key text, or count clicks (double ones when doubled).
+    virtual void NoteKeys(const std::string& codes) { (void)codes; }
+    virtual void NoteClicks(MouseButton button, int32_t count, bool doubled) {
+        (void)button, (void)count, (void)doubled;
+    }
 };
 
 }  // namespace vz

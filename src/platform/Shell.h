@@ -3,6 +3,7 @@
 // the entry that starts the character when the user logs in.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vz {
 
@@ -13,6 +14,9 @@ public:
     // opens it, handing it params as its arguments when it is a program. The
     // result is deliberately not reported: callers never act on it.
     virtual void Open(const std::string& target, const std::string& params) = 0;
+    // Starts program directly with these arguments (no command interpreter
+    // reads them). Like Open, the outcome is not reported.
+    virtual void Run(const std::string& program, const std::vector<std::string>& args) = 0;
     // The program registered to start at login under name; none when absent.
     virtual std::optional<std::string> StartupEntry(const std::string& name) = 0;
     // Registers (program given) or removes (program empty) the login entry

@@ -211,7 +211,7 @@ TEST(SimServices, ShellStartupEntriesMenusAndTrayAreRecorded) {
     EXPECT_EQ(chosen, 1);
 
     const auto& lines = sim.Trace().Lines();
-    EXPECT_EQ(lines[0], R"({"t":0,"ev":"shell","target":"http://example.org/","params":""})");
+    EXPECT_EQ(lines[0], R"({"t":0,"ev":"open","target":"http://example.org/","params":""})");
     std::string popup;
     for (const std::string& l : lines)
         if (l.find("\"popup\"") != std::string::npos) popup = l;

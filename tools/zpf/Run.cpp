@@ -19,6 +19,9 @@
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"
 #include "script/uZuna.h"
+#ifdef VZ_HAVE_CURL
+#include "platform/qt/QtHttpCurl.h"
+#endif
 
 namespace zpf {
 
@@ -79,6 +82,8 @@ struct RunOptions {
     std::string windows;
     uint64_t maxActions = 0;
     std::string audioOut;
+    std::string http;  // canned HTTP answers (JSON lines)
+    bool net = false;  // real transfers instead
     std::vector<std::string> playerArgs;
 };
 
@@ -129,6 +134,10 @@ RunOptions ParseOptions(const std::vector<std::string>& args) {
             o.root = value();
         } else if (a == "--windows") {
             o.windows = value();
+        } else if (a == "--http") {
+            o.http = value();
+        } else if (a == "--net") {
+            o.net = true;
         } else if (a == "--max-actions") {
             o.maxActions = uint64_t(ToNumber(a, value()));
         } else if (a == "--audio-out") {
@@ -142,6 +151,10 @@ RunOptions ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.package.empty()) throw std::invalid_argument("no package given");
+    if (o.net && !o.http.empty()) throw std::invalid_argument("--http and --net exclude each other");
+#ifndef VZ_HAVE_CURL
+    if (o.net) throw std::invalid_argument("--net: this workbench was built without libcurl");
+#endif
     return o;
 }
 
@@ -242,6 +255,11 @@ int RunPackage(const std::vector<std::string>& args) {
         if (o.screenW > 0) sim.Desktop().SetScreen(o.screenW, o.screenH);
         if (!o.windows.empty()) sim.Desktop().LoadWindowsFile(o.windows);
         if (o.workareaBottom >= 0) sim.Desktop().SetWorkAreaBottom(o.workareaBottom);
+        if (!o.http.empty()) sim.Http().LoadRoutesFile(o.http);
+#ifdef VZ_HAVE_CURL
+        vz::qt::DirectCurlHttp net;
+        if (o.net) sim.Get().http = &net;
+#endif
         if (!o.now.empty()) {
             vz::LocalDateTime start;
             if (!vz::sim::ParseLocalDateTime(o.now, start))
@@ -294,7 +312,8 @@ int RunPackage(const std::vector<std::string>& args) {
 const Register kRun({"run",
                      "run PKG [--until MS] [--input FILE] [--seed N] [--screen WxH] "
                      "[--workarea-bottom N] [--now TIME] [--settings FILE] [--root DIR] "
-                     "[--windows FILE] [--max-actions N] [--audio-out FILE.wav] [-- ARGS...]   "
+                     "[--windows FILE] [--http FILE | --net] [--max-actions N] "
+                     "[--audio-out FILE.wav] [-- ARGS...]   "
                      "play a package headless and print its trace (and write what it sounded)",
                      RunPackage});
 

@@ -3,6 +3,7 @@
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtX11.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -44,9 +45,22 @@ int32_t QtInput::ScanCodeFor(int32_t virtualKey) {
 }
 
 std::optional<KeyStroke> QtInput::KeyForCharacter(uint8_t c) {
-    std::optional<CharacterKey> key = KeyForAscii(c);
-    if (!key) return std::nullopt;
-    return KeyStroke{key->virtualKey, uint8_t(key->shift ? 1 : 0)};
+    if (c < 0x80) {
+        std::optional<CharacterKey> key = KeyForAscii(c);
+        if (!key) return std::nullopt;
+        return KeyStroke{key->virtualKey, uint8_t(key->shift ? 1 : 0)};
+    }
+    // Beyond ASCII the keyboard map decides: the key that carries the
+    // character, and whether it sits on the shifted level.
+    Display* d = Dpy();
+    unsigned long keysym = KeysymForCharacter(c);
+    if (!d || !keysym) return std::nullopt;
+    KeyCode code = XKeysymToKeycode(d, KeySym(keysym));
+    if (!code) return std::nullopt;
+    bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != KeySym(keysym);
+    if (shifted && XkbKeycodeToKeysym(d, code, 0, 1) != KeySym(keysym))
+        return std::nullopt;  // only on a level Shift alone does not reach
+    return KeyStroke{int32_t(kKeysymKey | int32_t(keysym)), uint8_t(shifted ? 1 : 0)};
 }
 
 void QtInput::MouseButtonEvent(MouseButton button, bool down) {

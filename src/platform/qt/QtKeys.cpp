@@ -55,6 +55,7 @@ int32_t VirtualKeyFromQt(int qtKey) {
 }
 
 unsigned long KeysymFromVirtualKey(int32_t vk) {
+    if (vk & kKeysymKey) return static_cast<unsigned long>(vk & ~kKeysymKey);
     if (vk >= 0x41 && vk <= 0x5A) return 0x61 + unsigned(vk - 0x41);  // keysym of 'a'..'z'
     if (vk >= 0x30 && vk <= 0x39) return 0x30 + unsigned(vk - 0x30);
     if (vk >= 0x70 && vk <= 0x87) return 0xFFBE + unsigned(vk - 0x70);  // F1..F24
@@ -82,6 +83,21 @@ std::optional<CharacterKey> KeyForAscii(uint8_t c) {
     for (const KeyRow& row : kKeys)
         if (row.keysym == c && row.vk >= 0xBA) return CharacterKey{row.vk, shift};
     return std::nullopt;
+}
+
+unsigned long KeysymForCharacter(uint8_t c) {
+    if (c < 0x20 || c == 0x7F) return 0;
+    if (c < 0x80 || c >= 0xA0) return c;  // ASCII and Latin-1 keysyms are their code points
+    // The code page's 0x80-0x9F block, as Unicode (0: unused byte).
+    static const uint16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    uint16_t u = kHigh[c - 0x80];
+    if (u == 0) return 0;
+    if (u == 0x20AC) return 0x20AC;  // the Euro sign has a keysym of its own
+    return 0x01000000UL | u;         // Unicode keysyms
 }
 
 }  // namespace vz::qt

@@ -18,4 +18,11 @@ struct CharacterKey {
 // How a US keyboard types the printable ASCII character c.
 std::optional<CharacterKey> KeyForAscii(uint8_t c);
 
+// Characters no Windows virtual key names (accented letters of the package's
+// code page) travel as a private "virtual key" holding their keysym.
+constexpr int32_t kKeysymKey = 0x40000000;
+// The keysym of a character of the package's code page (Windows-1252); 0 for
+// bytes that stand for no character.
+unsigned long KeysymForCharacter(uint8_t c);
+
 }  // namespace vz::qt

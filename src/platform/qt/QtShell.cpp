@@ -10,7 +10,7 @@
 #include <QTextStream>
 #include <QUrl>
 
-#include "app/LaunchOptions.h"
+#include "script/CommandLine.h"
 #include "platform/qt/QtText.h"
 
 namespace vz::qt {
@@ -43,9 +43,7 @@ void QtShell::Open(const std::string& target, const std::string& params) {
     path.replace('\\', '/');  // packages were written with Windows paths
     QFileInfo info(path);
     if (info.isFile() && info.isExecutable()) {
-        QStringList args;
-        for (const std::string& a : SplitArguments(params)) args << FromCp1252(a);
-        QProcess::startDetached(info.absoluteFilePath(), args, info.absolutePath());
+        Run(ToCp1252(info.absoluteFilePath()), SplitCommandLine(params));
         return;
     }
     if (info.exists()) {
@@ -53,6 +51,15 @@ void QtShell::Open(const std::string& target, const std::string& params) {
         return;
     }
     QDesktopServices::openUrl(QUrl::fromUserInput(t));
+}
+
+void QtShell::Run(const std::string& program, const std::vector<std::string>& args) {
+    QString path = FromCp1252(program);
+    path.replace('\\', '/');
+    QStringList list;
+    for (const std::string& a : args) list << FromCp1252(a);
+    // Started directly: no command interpreter ever reads the arguments.
+    QProcess::startDetached(path, list, QFileInfo(path).absolutePath());
 }
 
 bool QtShell::OpenScreenSaverSettings(const std::string& program) {

@@ -12,6 +12,7 @@ public:
     explicit QtShell(const std::string& autostartFolder);
 
     void Open(const std::string& target, const std::string& params) override;
+    void Run(const std::string& program, const std::vector<std::string>& args) override;
     std::optional<std::string> StartupEntry(const std::string& name) override;
     bool SetStartupEntry(const std::string& name, const std::string& program) override;
     // The first screen-saver settings program of the known desktops found

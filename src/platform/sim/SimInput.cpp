@@ -132,8 +132,21 @@ void SimInput::MouseButtonEvent(MouseButton button, bool down) {
 
 void SimInput::SetCursorPos(Point p) {
     history_.push_back({Event::Cursor, p.x, p.y});
-    if (trace_) trace_->Emit("input", {{"kind", "cursor"}, {"x", p.x}, {"y", p.y}});
+    if (trace_) trace_->Emit("pointer", {{"x", p.x}, {"y", p.y}});
     desktop_.MoveCursor(p);
+}
+
+void SimInput::NoteKeys(const std::string& codes) {
+    if (!trace_) return;
+    TraceFields list = TraceFields::array();
+    for (char c : codes) list.push_back(int32_t(uint8_t(c)));
+    trace_->Emit("keys", {{"codes", list}});
+}
+
+void SimInput::NoteClicks(MouseButton button, int32_t count, bool doubled) {
+    if (trace_)
+        trace_->Emit("click",
+                     {{"button", ButtonName(button)}, {"count", count}, {"double", doubled}});
 }
 
 }  // namespace vz::sim

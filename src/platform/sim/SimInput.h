@@ -1,8 +1,11 @@
 #pragma once
-// Synthetic input on the simulated desktop: traced (input {kind, ...}) and
+// Synthetic input on the simulated desktop: traced (input {kind, ...} per key
+// or button event, pointer {x, y}, and keys {codes} and click {button, count,
+// double} for what a script asked as a whole) and
 // delivered as the real desktop would, so keys reach the foreground window
 // (the character too, when it has the focus) and clicks land on whatever is
 // under the pointer. The keyboard is a US layout with set-1 scan codes.
+#include <string>
 #include <vector>
 
 #include "platform/Input.h"
@@ -23,6 +26,8 @@ public:
     std::optional<KeyStroke> KeyForCharacter(uint8_t c) override;
     void MouseButtonEvent(MouseButton button, bool down) override;
     void SetCursorPos(Point p) override;
+    void NoteKeys(const std::string& codes) override;
+    void NoteClicks(MouseButton button, int32_t count, bool doubled) override;
 
     struct Event {
         enum Kind { KeyDown, KeyUp, ButtonDown, ButtonUp, Cursor } kind;

@@ -8,12 +8,13 @@
 //   SimPlatform sim(options);
 //
 // Events the simulated desktop itself writes to the trace (the core adds its
-// own): window effects with "win" (see SimWindow.h), shell {target, params},
-// startup_entry {name, program}, wave_play {bytes, ms, loop}, wave_stop,
-// wave_refused {bytes}, http {url, version, proxy, headers}, http_done {url,
-// status, error}, post {title, code, param, delivered}, popup {x, y, items,
-// chosen}, tray {visible, hint}, message {text, caption}, input {kind, ...},
-// app_title {text}, app_minimize, app_restore, window_activate {title},
+// own): window effects with "win" (see SimWindow.h), open {target, params},
+// run {program, args}, startup_entry {name, program}, wave_play {bytes, ms,
+// loop}, wave_stop, wave_refused {bytes}, http {address, proxy, status,
+// bytes}, download {address, path, ok}, post {title, code, param, delivered},
+// popup {x, y, items, chosen}, tray {visible, hint}, message {text, caption},
+// input {kind, ...}, keys {codes}, click {button, count, double}, pointer {x,
+// y}, app_title {text}, app_minimize, app_restore, window_activate {title},
 // window_restore {title}, desktop_redraw.
 //   Platform& p = sim.Get();            // give this to the core
 //   sim.Desktop().Press({10, 10}, MouseButton::Left);

@@ -4,7 +4,12 @@ namespace vz::sim {
 
 void SimShell::Open(const std::string& target, const std::string& params) {
     requests_.push_back({target, params});
-    if (trace_) trace_->Emit("shell", {{"target", target}, {"params", params}});
+    if (trace_) trace_->Emit("open", {{"target", target}, {"params", params}});
+}
+
+void SimShell::Run(const std::string& program, const std::vector<std::string>& args) {
+    runs_.push_back({program, args});
+    if (trace_) trace_->Emit("run", {{"program", program}, {"args", args}});
 }
 
 bool SimShell::OpenScreenSaverSettings(const std::string& program) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shell requests on the simulated desktop: recorded (and traced as
-// shell {target, params}), never carried out. Login entries live in memory.
+// open {target, params} and run {program, args}), never carried out. Login
+// entries live in memory.
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ public:
     };
     void SetTrace(TraceWriter* trace) { trace_ = trace; }
     void Open(const std::string& target, const std::string& params) override;
+    void Run(const std::string& program, const std::vector<std::string>& args) override;
+    struct Started {
+        std::string program;
+        std::vector<std::string> args;
+    };
+    const std::vector<Started>& Runs() const { return runs_; }
     std::optional<std::string> StartupEntry(const std::string& name) override;
     bool SetStartupEntry(const std::string& name, const std::string& program) override;
     // Recorded (traced as saver_settings {program}); the simulated desktop
@@ -34,6 +41,7 @@ public:
 private:
     TraceWriter* trace_ = nullptr;
     std::vector<Request> requests_;
+    std::vector<Started> runs_;
     std::vector<std::string> saverSettings_;
     std::map<std::string, std::string> startup_;
     bool writable_ = true;

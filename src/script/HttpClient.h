@@ -1,0 +1,82 @@
+#pragma once
+// The character's HTTP client: one synchronous GET at a time with the
+// player's fixed request headers, the proxy the scripts chose, progress hooks
+// and failures turned into a failure script and an error code. It knows
+// nothing of the character: its owner installs the hooks that run scripts
+// and set LAST_ERROR.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/Http.h"
+
+namespace vz {
+
+// Script ids for one GET; -1 runs nothing.
+struct HttpScripts {
+    int32_t begin = -1;
+    int32_t data = -1;
+    int32_t end = -1;
+    int32_t failure = -1;
+};
+
+struct HttpProxy {
+    std::string host;  // empty: no proxy
+    std::string port;  // empty: the default port
+};
+
+// The answer to a GET asked while another one is still under way.
+constexpr int32_t kHttpBusy = 1;
+// Answers from this status on are failures.
+constexpr int32_t kHttpFirstErrorStatus = 400;
+
+constexpr const char* kHttpAccept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+constexpr const char* kHttpUserAgent = "Mozilla/3.0 (compatible)";
+
+struct HttpGetResult {
+    // 0 when the transfer succeeded; otherwise the status of the failed
+    // answer, kHttpBusy, or the socket error number of a transfer that got no
+    // answer. Never 0 for a failure.
+    int32_t status = 0;
+    std::string reason;  // the answer's reason phrase, or what went wrong
+    bool ok() const { return status == 0; }
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(IHttpTransport& transport) : transport_(transport) {}
+
+    // Each runs the script of the given id (the owner decides what -1 does).
+    std::function<void(int32_t scriptId)> OnBegin;
+    std::function<void(int32_t scriptId, const std::string& chunk)> OnData;
+    std::function<void(int32_t scriptId)> OnEnd;
+    std::function<void(int32_t scriptId)> OnFailure;
+    // The error code of a failed GET, for LAST_ERROR.
+    std::function<void(int32_t code)> OnLastError;
+
+    // Fetches address into buffer (appended as chunks arrive). The progress
+    // ids stay stored after the call. The event loop runs meanwhile, so the
+    // hooks and anything else may run scripts that call HttpGet again: such a
+    // call fails at once as busy.
+    HttpGetResult HttpGet(const std::string& address, const HttpProxy& proxy,
+                          const HttpScripts& scripts, std::string& buffer);
+
+    bool Busy() const { return busy_; }
+    // The status of the last answer received; 0 before any.
+    int32_t StatusCode() const { return status_; }
+    const HttpScripts& ProgressScripts() const { return scripts_; }
+    IHttpTransport& Transport() { return transport_; }
+
+    // The request as it goes to the transport.
+    static HttpRequest MakeRequest(const std::string& address, const HttpProxy& proxy);
+
+private:
+    HttpGetResult Fail(int32_t failureScript, int32_t status, int32_t code, std::string reason);
+
+    IHttpTransport& transport_;
+    HttpScripts scripts_;
+    bool busy_ = false;
+    int32_t status_ = 0;
+};
+
+}  // namespace vz
