@@ -11,7 +11,8 @@ namespace zpf {
 
 namespace {
 
-const std::map<std::string, int64_t> kKinds = {{"idle", 0}, {"startup", 1}, {"closing", 2}};
+const std::map<std::string, int64_t> kKinds = {
+    {"idle", vz::kKindIdle}, {"startup", vz::kKindStart}, {"closing", vz::kKindClose}};
 
 const std::map<std::string, int64_t> kSlots = {
     {"start", 0},       {"end", 1},         {"frame", 2},           {"click", 3},
