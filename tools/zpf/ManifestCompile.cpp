@@ -10,6 +10,7 @@
 #include "ManifestEntry.h"
 #include "ManifestParts.h"
 #include "expr/uZunaVariable.h"
+#include "package/EventNumbers.h"
 #include "package/RecordTags.h"
 #include "package/SystemVariables.h"
 #include "package/ZunaEvent.h"
@@ -43,9 +44,18 @@ const std::map<std::string, vz::PackageOption> kOptionNames = {
     {"hide_uninstall_item", vz::PackageOption::HideUninstallItem},
     {"no_redraw_on_close", vz::PackageOption::NoRedrawOnClose}};
 
-const std::map<std::string, int64_t> kTriggers = {{"none", -1}, {"close", 1},    {"start", 2},
-                                                  {"frame", 3}, {"second", 4},   {"key", 5},
-                                                  {"click", 6}, {"minimize", 7}, {"restore", 8}};
+template <typename Number>
+constexpr int64_t N(Number n) {
+    return static_cast<int64_t>(n);
+}
+
+using vz::ScriptTrigger;
+const std::map<std::string, int64_t> kTriggers = {
+    {"none", N(ScriptTrigger::None)},      {"close", N(ScriptTrigger::Close)},
+    {"start", N(ScriptTrigger::Start)},    {"frame", N(ScriptTrigger::Frame)},
+    {"second", N(ScriptTrigger::Second)},  {"key", N(ScriptTrigger::Key)},
+    {"click", N(ScriptTrigger::Click)},    {"minimize", N(ScriptTrigger::Minimize)},
+    {"restore", N(ScriptTrigger::Restore)}};
 
 struct Names {
     // Registers a name in a table; reports empty and duplicate names (look-ups
@@ -210,7 +220,9 @@ void CompileScripts(const Entry& top, CompiledPackage& out, const NameTables& na
         e.AllowOnly({"name", "description", "trigger", "actions", "stored"});
         CompiledScript& s = out.scripts[i];
         s.description = e.Text("description", "");
-        s.trigger = int32_t(e.Choice("trigger", kTriggers, -1, 8).value_or(-1));
+        s.trigger = int32_t(
+            e.Choice("trigger", kTriggers, N(ScriptTrigger::None), N(ScriptTrigger::Restore))
+                .value_or(N(ScriptTrigger::None)));
         if (!e.Has("actions")) e.Fail("actions", "missing (expected a list of actions)");
         s.actions = CompileActions(e, "actions", names);
         if (const ManifestJson* stored = e.Array("stored")) {
