@@ -16,7 +16,7 @@ TZPFExeAction ReadAction(MemoryStream& s) {
     RequireRoom(s, size, 1);
     a.params.assign(s.Cursor(), s.Cursor() + size);
     s.Skip(static_cast<size_t>(size));
-    if (a.code <= 10 && a.flag == 0) {
+    if (a.code <= kLastEmptyableCode && a.flag == 0) {
         a.code = -1;
         a.name = "[none]";
     }

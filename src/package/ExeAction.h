@@ -14,12 +14,16 @@ struct TZPFExeAction {
     std::string note;             // never stored in a package
     int32_t code = -1;            // -1: no action
     int32_t flag = 0;
-    Bytes params;                 // tagged parameter items, decoded by the runner
+    Bytes params;  // tagged parameter items, decoded by the runner
 
     bool operator==(const TZPFExeAction&) const = default;
 };
 
 using TZPFActionList = std::vector<TZPFExeAction>;
+
+// A stored action whose code is at most this and whose flag is 0 is an empty
+// slot: the loader turns it into code -1, "[none]".
+constexpr int32_t kLastEmptyableCode = 10;
 
 // Empties the list, then reads an int32 count and that many actions. A stored
 // action with code <= 10 and flag 0 is an empty slot: code -1, "[none]".

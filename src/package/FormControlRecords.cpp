@@ -4,21 +4,6 @@ namespace vz {
 
 namespace {
 
-// Booleans the format treats as true only when the byte is 1.
-bool ReadStrictBool(MemoryStream& s) {
-    return ReadByte(s) == 1;
-}
-bool ReadBool(MemoryStream& s) {
-    return ReadByte(s) != 0;
-}
-void WriteBool(MemoryStream& s, bool v) {
-    WriteByte(s, v ? 1 : 0);
-}
-
-void Add(FieldList& out, std::string name, FieldValue value) {
-    out.push_back({std::move(name), std::move(value)});
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -37,49 +22,129 @@ constexpr int kCheckBoxSize[2] = {97, 17};
 constexpr int kMemoSize[2] = {185, 89};
 constexpr int kBrowserSize[2] = {300, 150};
 
+// The published names of the script references, by slot.
+constexpr const char* kScriptSlotNames[kScriptSlotCount] = {
+    "_OnClick",         "_OnChange",        "_OnShow",         "_OnClose",      "_Unused",
+    "_OnDownloadError", "_OnDownloadStart", "_OnDownloadData", "_OnDownloadEnd"};
+
+class FieldReader : public FieldVisitor {
+public:
+    explicit FieldReader(MemoryStream& s) : s_(s) {}
+    void Text(const char*, std::string& v) override { v = ReadString(s_); }
+    void Int32(const char*, int32_t& v) override { v = ReadInt32(s_); }
+    void Int32(const char*, uint32_t& v) override { v = static_cast<uint32_t>(ReadInt32(s_)); }
+    void Int32(const char*, int16_t& v) override { v = static_cast<int16_t>(ReadInt32(s_)); }
+    void Byte(const char*, uint8_t& v) override { v = ReadByte(s_); }
+    void Bool(const char*, bool& v) override { v = ReadByte(s_) != 0; }
+    void StrictBool(const char*, bool& v) override { v = ReadByte(s_) == 1; }
+    void Lines(const char*, std::vector<std::string>& v) override { ReadStringList(s_, v); }
+    void Blob(const char*, Bytes& v) override { v = ReadBlob(s_); }
+    void Extension() override {
+        int32_t size = ReadInt32(s_);
+        if (size < 0) throw EStreamReadError("negative extension size");
+        s_.Skip(static_cast<size_t>(size));
+    }
+    void Derived(const char*, int64_t) override {}
+    void BeginPart(const char*) override {}
+    void EndPart() override {}
+    bool Reading() const override { return true; }
+
+private:
+    MemoryStream& s_;
+};
+
+class FieldWriter : public FieldVisitor {
+public:
+    explicit FieldWriter(MemoryStream& s) : s_(s) {}
+    void Text(const char*, std::string& v) override { WriteString(s_, v); }
+    void Int32(const char*, int32_t& v) override { WriteInt32(s_, v); }
+    void Int32(const char*, uint32_t& v) override { WriteInt32(s_, static_cast<int32_t>(v)); }
+    void Int32(const char*, int16_t& v) override { WriteInt32(s_, v); }
+    void Byte(const char*, uint8_t& v) override { WriteByte(s_, v); }
+    void Bool(const char*, bool& v) override { WriteByte(s_, v ? 1 : 0); }
+    void StrictBool(const char*, bool& v) override { WriteByte(s_, v ? 1 : 0); }
+    void Lines(const char*, std::vector<std::string>& v) override { WriteStringList(s_, v); }
+    void Blob(const char*, Bytes& v) override { WriteBlob(s_, v); }
+    void Extension() override { WriteInt32(s_, 0); }
+    void Derived(const char*, int64_t) override {}
+    void BeginPart(const char*) override {}
+    void EndPart() override {}
+
+private:
+    MemoryStream& s_;
+};
+
+// Lists the settings by name; the shared ones go first, wherever the record
+// keeps them.
+class FieldLister : public FieldVisitor {
+public:
+    void Text(const char* n, std::string& v) override { Add(n, v); }
+    void Int32(const char* n, int32_t& v) override { Add(n, int64_t{v}); }
+    void Int32(const char* n, uint32_t& v) override { Add(n, int64_t{v}); }
+    void Int32(const char* n, int16_t& v) override { Add(n, int64_t{v}); }
+    void Byte(const char* n, uint8_t& v) override { Add(n, int64_t{v}); }
+    void Bool(const char* n, bool& v) override { Add(n, v); }
+    void StrictBool(const char* n, bool& v) override { Add(n, v); }
+    void Lines(const char* n, std::vector<std::string>& v) override { Add(n, v); }
+    void Blob(const char* n, Bytes& v) override { Add(n, static_cast<int64_t>(v.size())); }
+    void Extension() override {}
+    void Derived(const char* n, int64_t v) override { Add(n, v); }
+    void BeginPart(const char* name) override { prefix_ = std::string(name) + "."; }
+    void EndPart() override { prefix_.clear(); }
+    void BeginCommon() override { inCommon_ = true; }
+    void EndCommon() override { inCommon_ = false; }
+
+    FieldList Take() {
+        FieldList out = std::move(common_);
+        for (auto& f : own_) out.push_back(std::move(f));
+        return out;
+    }
+
+private:
+    void Add(const char* name, FieldValue value) {
+        (inCommon_ ? common_ : own_).push_back({prefix_ + name, std::move(value)});
+    }
+    std::string prefix_;
+    bool inCommon_ = false;
+    FieldList common_;
+    FieldList own_;
+};
+
+template <typename Part>
+void VisitPart(FieldVisitor& v, const char* name, Part& part) {
+    v.BeginPart(name);
+    part.VisitFields(v);
+    v.EndPart();
+}
+
 }  // namespace
 
 // --- owned parts ---
 
-void TMyFont::LoadFromStream(MemoryStream& s) {
-    Name = ReadString(s);
-    Color = ReadInt32(s);
-    Size = ReadInt32(s);
-    Style = ReadByte(s);
-    Charset = ReadByte(s);
-    // Applied last, so the stored height decides the font's height.
-    Height = ReadInt32(s);
+void TMyFont::VisitFields(FieldVisitor& v) {
+    v.Text("Name", Name);
+    v.Int32("Color", Color);
+    v.Int32("Size", Size);
+    v.Byte("Style", Style);
+    v.Byte("Charset", Charset);
+    // Last, so the stored height decides the font's height.
+    v.Int32("Height", Height);
 }
 
-void TMyFont::SaveToStream(MemoryStream& s) const {
-    WriteString(s, Name);
-    WriteInt32(s, Color);
-    WriteInt32(s, Size);
-    WriteByte(s, Style);
-    WriteByte(s, Charset);
-    WriteInt32(s, Height);
-}
-
-void TMyFont::List(const std::string& p, FieldList& out) const {
-    Add(out, p + ".Name", Name);
-    Add(out, p + ".Color", int64_t{Color});
-    Add(out, p + ".Size", int64_t{Size});
-    Add(out, p + ".Style", int64_t{Style});
-    Add(out, p + ".Charset", int64_t{Charset});
-    Add(out, p + ".Height", int64_t{Height});
+void TMyFormBackground::VisitFields(FieldVisitor& v) {
+    v.Blob("Size", Data);
+    v.Int32("Kept", Kept);
+    v.Byte("Format", Format);
+    if (v.Reading()) Decode();
+    if (Format == kBitmap) {
+        v.Derived("Width", Bitmap.width);
+        v.Derived("Height", Bitmap.height);
+    }
 }
 
 void TMyFormBackground::LoadFromStream(MemoryStream& s) {
-    Data = ReadBlob(s);
-    Kept = ReadInt32(s);
-    Format = ReadByte(s);
-    Decode();
-}
-
-void TMyFormBackground::SaveToStream(MemoryStream& s) const {
-    WriteBlob(s, Data);
-    WriteInt32(s, Kept);
-    WriteByte(s, Format);
+    FieldReader reader(s);
+    VisitFields(reader);
 }
 
 void TMyFormBackground::Decode() {
@@ -87,36 +152,15 @@ void TMyFormBackground::Decode() {
     if (Format == kBitmap) DecodeWindowsBitmap(Data, Bitmap);
 }
 
-void TMyFormBackground::List(const std::string& p, FieldList& out) const {
-    Add(out, p + ".Size", static_cast<int64_t>(Data.size()));
-    Add(out, p + ".Kept", int64_t{Kept});
-    Add(out, p + ".Format", int64_t{Format});
-    if (Format == kBitmap) {
-        Add(out, p + ".Width", int64_t{Bitmap.width});
-        Add(out, p + ".Height", int64_t{Bitmap.height});
-    }
-}
-
-void TMyHTMLFile::LoadFromStream(MemoryStream& s) {
-    Kind = ReadByte(s);
-    if (Kind == 2) {
-        Address = ReadString(s);
+void TMyHTMLFile::VisitFields(FieldVisitor& v) {
+    v.Byte("Kind", Kind);
+    if (Kind == kFileAtAddress) {
+        v.Text("Address", Address);
         return;
     }
-    ReadStringList(s, Lines);
-    ImageFiles = ReadBlob(s);
-    DocumentPath = ReadString(s);
-}
-
-void TMyHTMLFile::SaveToStream(MemoryStream& s) const {
-    WriteByte(s, Kind);
-    if (Kind == 2) {
-        WriteString(s, Address);
-        return;
-    }
-    WriteStringList(s, Lines);
-    WriteBlob(s, ImageFiles);
-    WriteString(s, DocumentPath);
+    v.Lines("Lines", Lines);
+    v.Blob("ImageFiles", ImageFiles);
+    v.Text("DocumentPath", DocumentPath);
 }
 
 std::vector<HtmlImageFile> TMyHTMLFile::ImageFileList() const {
@@ -147,45 +191,14 @@ Bytes TMyHTMLFile::MakeImageFiles(const std::vector<HtmlImageFile>& files) {
     return s.TakeData();
 }
 
-void TMyHTMLFile::List(const std::string& p, FieldList& out) const {
-    Add(out, p + ".Kind", int64_t{Kind});
-    if (Kind == 2) {
-        Add(out, p + ".Address", Address);
+void TMyFlashFile::VisitFields(FieldVisitor& v) {
+    v.Byte("Kind", Kind);
+    if (Kind == kFileAtAddress) {
+        v.Text("Address", Address);
         return;
     }
-    Add(out, p + ".Lines", Lines);
-    Add(out, p + ".ImageFiles", static_cast<int64_t>(ImageFiles.size()));
-    Add(out, p + ".DocumentPath", DocumentPath);
-}
-
-void TMyFlashFile::LoadFromStream(MemoryStream& s) {
-    Kind = ReadByte(s);
-    if (Kind == 2) {
-        Address = ReadString(s);
-        return;
-    }
-    MovieData = ReadBlob(s);
-    FileName = ReadString(s);
-}
-
-void TMyFlashFile::SaveToStream(MemoryStream& s) const {
-    WriteByte(s, Kind);
-    if (Kind == 2) {
-        WriteString(s, Address);
-        return;
-    }
-    WriteBlob(s, MovieData);
-    WriteString(s, FileName);
-}
-
-void TMyFlashFile::List(const std::string& p, FieldList& out) const {
-    Add(out, p + ".Kind", int64_t{Kind});
-    if (Kind == 2) {
-        Add(out, p + ".Address", Address);
-        return;
-    }
-    Add(out, p + ".MovieData", static_cast<int64_t>(MovieData.size()));
-    Add(out, p + ".FileName", FileName);
+    v.Blob("MovieData", MovieData);
+    v.Text("FileName", FileName);
 }
 
 // --- base ---
@@ -195,64 +208,52 @@ void TMyObject::SaveToStream(MemoryStream& s) const {
     SaveBody(s);
 }
 
+void TMyObject::LoadFromStream(MemoryStream& s) {
+    FieldReader reader(s);
+    VisitFields(reader);
+    SetEnabled(Enabled);
+    Loaded();
+}
+
+// The writer and the lister only read the settings they visit; the walk
+// is shared with the reader, which is why it takes them by reference.
+void TMyObject::SaveBody(MemoryStream& s) const {
+    FieldWriter writer(s);
+    const_cast<TMyObject*>(this)->VisitFields(writer);
+}
+
+FieldList TMyObject::Fields() const {
+    FieldLister lister;
+    const_cast<TMyObject*>(this)->VisitFields(lister);
+    FieldList out = lister.Take();
+    if (Value) out.push_back({"Value", *Value});
+    if (InitialValue) out.push_back({"InitialValue", *InitialValue});
+    return out;
+}
+
 void TMyObject::SetValue(const std::optional<std::string>&) {
     Value = GetValue();
 }
 
-void TMyObject::ReadCommon(MemoryStream& s) {
-    Name = ReadString(s);
-    Left = ReadInt32(s);
-    Top = ReadInt32(s);
-    Width = ReadInt32(s);
-    Height = ReadInt32(s);
-    Tag = ReadInt32(s);
-    Visible = ReadBool(s);
-    Cursor = static_cast<int16_t>(ReadInt32(s));
-    IncludeOnSubmit = ReadBool(s);
-    SetEnabled(ReadBool(s));
-    Showpopup = ReadBool(s);
-    // Room for settings of later versions: skipped unread.
-    int32_t extension = ReadInt32(s);
-    if (extension < 0) throw EStreamReadError("negative extension size");
-    s.Skip(static_cast<size_t>(extension));
+void TMyObject::VisitCommon(FieldVisitor& v) {
+    v.BeginCommon();
+    v.Text("Name", Name);
+    v.Int32("Left", Left);
+    v.Int32("Top", Top);
+    v.Int32("Width", Width);
+    v.Int32("Height", Height);
+    v.Int32("Tag", Tag);
+    v.Bool("Visible", Visible);
+    v.Int32("Cursor", Cursor);
+    v.Bool("IncludeOnSubmit", IncludeOnSubmit);
+    v.Bool("Enabled", Enabled);
+    v.Bool("Showpopup", Showpopup);
+    v.Extension();
+    v.EndCommon();
 }
 
-void TMyObject::WriteCommon(MemoryStream& s) const {
-    WriteString(s, Name);
-    WriteInt32(s, Left);
-    WriteInt32(s, Top);
-    WriteInt32(s, Width);
-    WriteInt32(s, Height);
-    WriteInt32(s, Tag);
-    WriteBool(s, Visible);
-    WriteInt32(s, Cursor);
-    WriteBool(s, IncludeOnSubmit);
-    WriteBool(s, Enabled);
-    WriteBool(s, Showpopup);
-    WriteInt32(s, 0);
-}
-
-void TMyObject::ListCommon(FieldList& out) const {
-    Add(out, "Name", Name);
-    Add(out, "Left", int64_t{Left});
-    Add(out, "Top", int64_t{Top});
-    Add(out, "Width", int64_t{Width});
-    Add(out, "Height", int64_t{Height});
-    Add(out, "Tag", int64_t{Tag});
-    Add(out, "Visible", Visible);
-    Add(out, "Cursor", int64_t{Cursor});
-    Add(out, "IncludeOnSubmit", IncludeOnSubmit);
-    Add(out, "Enabled", Enabled);
-    Add(out, "Showpopup", Showpopup);
-}
-
-FieldList TMyObject::Fields() const {
-    FieldList out;
-    ListCommon(out);
-    ListOwn(out);
-    if (Value) Add(out, "Value", *Value);
-    if (InitialValue) Add(out, "InitialValue", *InitialValue);
-    return out;
+void TMyObject::VisitScript(FieldVisitor& v, ScriptSlot slot) {
+    v.Int32(kScriptSlotNames[slot], Scripts[slot].ScriptId);
 }
 
 // --- classes ---
@@ -267,100 +268,44 @@ void TMyForm::CenterOn(int screenWidth, int screenHeight) {
     Top = (screenHeight - Height) / 2;
 }
 
-void TMyForm::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Caption = ReadString(s);
-    Color = static_cast<uint32_t>(ReadInt32(s));
-    BorderStyle = ReadByte(s);
-    Position = ReadByte(s);
-    Background.LoadFromStream(s);
-    Borderless = ReadBool(s);
-    BorderIcons = ReadByte(s);
-    ActionURL = ReadString(s);
-    AlwaysOnTop = ReadStrictBool(s);
-    FullScreen = ReadStrictBool(s);
-    Dragable = ReadStrictBool(s);
-    ReadScript(s, kOnShow);
-    ReadScript(s, kOnClose);
-    ReadScript(s, kOnClick);
+void TMyForm::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Text("Caption", Caption);
+    v.Int32("Color", Color);
+    v.Byte("BorderStyle", BorderStyle);
+    v.Byte("Position", Position);
+    VisitPart(v, "Background", Background);
+    v.Bool("Borderless", Borderless);
+    v.Byte("BorderIcons", BorderIcons);
+    v.Text("ActionURL", ActionURL);
+    v.StrictBool("AlwaysOnTop", AlwaysOnTop);
+    v.StrictBool("FullScreen", FullScreen);
+    v.StrictBool("Dragable", Dragable);
+    VisitScript(v, kOnShow);
+    VisitScript(v, kOnClose);
+    VisitScript(v, kOnClick);
 }
 
-void TMyForm::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteString(s, Caption);
-    WriteInt32(s, static_cast<int32_t>(Color));
-    WriteByte(s, BorderStyle);
-    WriteByte(s, Position);
-    Background.SaveToStream(s);
-    WriteBool(s, Borderless);
-    WriteByte(s, BorderIcons);
-    WriteString(s, ActionURL);
-    WriteBool(s, AlwaysOnTop);
-    WriteBool(s, FullScreen);
-    WriteBool(s, Dragable);
-    WriteScript(s, kOnShow);
-    WriteScript(s, kOnClose);
-    WriteScript(s, kOnClick);
-}
-
-void TMyForm::ListOwn(FieldList& out) const {
-    Add(out, "Caption", Caption);
-    Add(out, "Color", int64_t{Color});
-    Add(out, "BorderStyle", int64_t{BorderStyle});
-    Add(out, "Position", int64_t{Position});
-    Background.List("Background", out);
-    Add(out, "Borderless", Borderless);
-    Add(out, "BorderIcons", int64_t{BorderIcons});
-    Add(out, "ActionURL", ActionURL);
-    Add(out, "AlwaysOnTop", AlwaysOnTop);
-    Add(out, "FullScreen", FullScreen);
-    Add(out, "Dragable", Dragable);
-    Add(out, "_OnShow", int64_t{Scripts[kOnShow].ScriptId});
-    Add(out, "_OnClose", int64_t{Scripts[kOnClose].ScriptId});
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
-}
-
-void TMyLabel::LoadFromStream(MemoryStream& s) {
+void TMyLabel::VisitFields(FieldVisitor& v) {
     // The one class whose text comes before the common block.
-    Caption = ReadString(s);
-    ReadCommon(s);
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnClick);
+    v.Text("Caption", Caption);
+    VisitCommon(v);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnClick);
+}
+
+void TMyLabel::Loaded() {
     InitialValue = Caption;
-}
-
-void TMyLabel::SaveBody(MemoryStream& s) const {
-    WriteString(s, Caption);
-    WriteCommon(s);
-    Font.SaveToStream(s);
-    WriteScript(s, kOnClick);
-}
-
-void TMyLabel::ListOwn(FieldList& out) const {
-    Add(out, "Caption", Caption);
-    Font.List("Font", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
 }
 
 TMyImage::TMyImage() {
     Width = Height = 100;
 }
 
-void TMyImage::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Image.LoadFromStream(s);
-    ReadScript(s, kOnClick);
-}
-
-void TMyImage::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    Image.SaveToStream(s);
-    WriteScript(s, kOnClick);
-}
-
-void TMyImage::ListOwn(FieldList& out) const {
-    Image.List("Image", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
+void TMyImage::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    VisitPart(v, "Image", Image);
+    VisitScript(v, kOnClick);
 }
 
 TMyEdit::TMyEdit() {
@@ -368,28 +313,16 @@ TMyEdit::TMyEdit() {
     Height = kEditSize[1];
 }
 
-void TMyEdit::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Text = ReadString(s);
-    PasswordField = ReadBool(s);
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnChange);
+void TMyEdit::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Text("Text", Text);
+    v.Bool("PasswordField", PasswordField);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnChange);
+}
+
+void TMyEdit::Loaded() {
     InitialValue = Text;
-}
-
-void TMyEdit::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteString(s, Text);
-    WriteBool(s, PasswordField);
-    Font.SaveToStream(s);
-    WriteScript(s, kOnChange);
-}
-
-void TMyEdit::ListOwn(FieldList& out) const {
-    Add(out, "Text", Text);
-    Add(out, "PasswordField", PasswordField);
-    Font.List("Font", out);
-    Add(out, "_OnChange", int64_t{Scripts[kOnChange].ScriptId});
 }
 
 TMyButton::TMyButton() {
@@ -402,51 +335,24 @@ void TMyButton::SetValue(const std::optional<std::string>& value) {
     TMyObject::SetValue(value);
 }
 
-void TMyButton::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Caption = ReadString(s);
-    std::string submit = ReadString(s);
-    Mode = ReadByte(s);
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnClick);
-    SetValue(submit);
+void TMyButton::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Text("Caption", Caption);
+    v.Text("SubmitValue", SubmitValue);
+    v.Byte("Mode", Mode);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnClick);
 }
 
-void TMyButton::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteString(s, Caption);
-    WriteString(s, SubmitValue);
-    WriteByte(s, Mode);
-    Font.SaveToStream(s);
-    WriteScript(s, kOnClick);
+void TMyButton::Loaded() {
+    SetValue(SubmitValue);
 }
 
-void TMyButton::ListOwn(FieldList& out) const {
-    Add(out, "Caption", Caption);
-    Add(out, "SubmitValue", SubmitValue);
-    Add(out, "Mode", int64_t{Mode});
-    Font.List("Font", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
-}
-
-void TMyItemsControl::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    ReadStringList(s, Items);
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnClick);
-}
-
-void TMyItemsControl::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteStringList(s, Items);
-    Font.SaveToStream(s);
-    WriteScript(s, kOnClick);
-}
-
-void TMyItemsControl::ListOwn(FieldList& out) const {
-    Add(out, "Items", Items);
-    Font.List("Font", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
+void TMyItemsControl::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Lines("Items", Items);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnClick);
 }
 
 TMyComboBox::TMyComboBox() {
@@ -464,30 +370,13 @@ TMyRadioGroup::TMyRadioGroup() {
     Height = kRadioGroupSize[1];
 }
 
-void TMyRadioGroup::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    ReadStringList(s, Items);
-    Caption = ReadString(s);
-    Color = static_cast<uint32_t>(ReadInt32(s));
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnClick);
-}
-
-void TMyRadioGroup::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteStringList(s, Items);
-    WriteString(s, Caption);
-    WriteInt32(s, static_cast<int32_t>(Color));
-    Font.SaveToStream(s);
-    WriteScript(s, kOnClick);
-}
-
-void TMyRadioGroup::ListOwn(FieldList& out) const {
-    Add(out, "Items", Items);
-    Add(out, "Caption", Caption);
-    Add(out, "Color", int64_t{Color});
-    Font.List("Font", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
+void TMyRadioGroup::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Lines("Items", Items);
+    v.Text("Caption", Caption);
+    v.Int32("Color", Color);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnClick);
 }
 
 TMyCheckBox::TMyCheckBox() {
@@ -495,13 +384,16 @@ TMyCheckBox::TMyCheckBox() {
     Height = kCheckBoxSize[1];
 }
 
-void TMyCheckBox::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Caption = ReadString(s);
-    CheckedValue = ReadString(s);
-    Checked = ReadStrictBool(s);
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnClick);
+void TMyCheckBox::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Text("Caption", Caption);
+    v.Text("CheckedValue", CheckedValue);
+    v.StrictBool("Checked", Checked);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnClick);
+}
+
+void TMyCheckBox::Loaded() {
     if (Checked) {
         Value = CheckedValue;
     } else {
@@ -509,50 +401,21 @@ void TMyCheckBox::LoadFromStream(MemoryStream& s) {
     }
 }
 
-void TMyCheckBox::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteString(s, Caption);
-    WriteString(s, CheckedValue);
-    WriteBool(s, Checked);
-    Font.SaveToStream(s);
-    WriteScript(s, kOnClick);
-}
-
-void TMyCheckBox::ListOwn(FieldList& out) const {
-    Add(out, "Caption", Caption);
-    Add(out, "CheckedValue", CheckedValue);
-    Add(out, "Checked", Checked);
-    Font.List("Font", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
-}
-
 TMyMemo::TMyMemo() {
     Width = kMemoSize[0];
     Height = kMemoSize[1];
 }
 
-void TMyMemo::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    ReadStringList(s, Lines);
-    Font.LoadFromStream(s);
-    ReadScript(s, kOnClick);
-    ReadScript(s, kOnChange);
+void TMyMemo::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Lines("Lines", Lines);
+    VisitPart(v, "Font", Font);
+    VisitScript(v, kOnClick);
+    VisitScript(v, kOnChange);
+}
+
+void TMyMemo::Loaded() {
     InitialValue = JoinLines(Lines);
-}
-
-void TMyMemo::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteStringList(s, Lines);
-    Font.SaveToStream(s);
-    WriteScript(s, kOnClick);
-    WriteScript(s, kOnChange);
-}
-
-void TMyMemo::ListOwn(FieldList& out) const {
-    Add(out, "Lines", Lines);
-    Font.List("Font", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
-    Add(out, "_OnChange", int64_t{Scripts[kOnChange].ScriptId});
 }
 
 TMyHTML::TMyHTML() {
@@ -560,18 +423,9 @@ TMyHTML::TMyHTML() {
     Height = kBrowserSize[1];
 }
 
-void TMyHTML::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    HTML.LoadFromStream(s);
-}
-
-void TMyHTML::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    HTML.SaveToStream(s);
-}
-
-void TMyHTML::ListOwn(FieldList& out) const {
-    HTML.List("HTML", out);
+void TMyHTML::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    VisitPart(v, "HTML", HTML);
 }
 
 TMyFlash::TMyFlash() {
@@ -579,30 +433,13 @@ TMyFlash::TMyFlash() {
     Height = 100;
 }
 
-void TMyFlash::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    FlashFile.LoadFromStream(s);
-    ReadScript(s, kOnDownloadError);
-    ReadScript(s, kOnDownloadStart);
-    ReadScript(s, kOnDownloadData);
-    ReadScript(s, kOnDownloadEnd);
-}
-
-void TMyFlash::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    FlashFile.SaveToStream(s);
-    WriteScript(s, kOnDownloadError);
-    WriteScript(s, kOnDownloadStart);
-    WriteScript(s, kOnDownloadData);
-    WriteScript(s, kOnDownloadEnd);
-}
-
-void TMyFlash::ListOwn(FieldList& out) const {
-    FlashFile.List("FlashFile", out);
-    Add(out, "_OnDownloadError", int64_t{Scripts[kOnDownloadError].ScriptId});
-    Add(out, "_OnDownloadStart", int64_t{Scripts[kOnDownloadStart].ScriptId});
-    Add(out, "_OnDownloadData", int64_t{Scripts[kOnDownloadData].ScriptId});
-    Add(out, "_OnDownloadEnd", int64_t{Scripts[kOnDownloadEnd].ScriptId});
+void TMyFlash::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    VisitPart(v, "FlashFile", FlashFile);
+    VisitScript(v, kOnDownloadError);
+    VisitScript(v, kOnDownloadStart);
+    VisitScript(v, kOnDownloadData);
+    VisitScript(v, kOnDownloadEnd);
 }
 
 TMyBevel::TMyBevel() {
@@ -610,21 +447,10 @@ TMyBevel::TMyBevel() {
     Height = 200;
 }
 
-void TMyBevel::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Style = ReadByte(s);
-    Shape = ReadByte(s);
-}
-
-void TMyBevel::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteByte(s, Style);
-    WriteByte(s, Shape);
-}
-
-void TMyBevel::ListOwn(FieldList& out) const {
-    Add(out, "Style", int64_t{Style});
-    Add(out, "Shape", int64_t{Shape});
+void TMyBevel::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Byte("Style", Style);
+    v.Byte("Shape", Shape);
 }
 
 TMyBitBtn::TMyBitBtn() {
@@ -637,33 +463,14 @@ void TMyBitBtn::SetValue(const std::optional<std::string>& value) {
     TMyObject::SetValue(value);
 }
 
-void TMyBitBtn::LoadFromStream(MemoryStream& s) {
-    ReadCommon(s);
-    Mode = ReadByte(s);
-    _IdleBitmap.LoadFromStream(s);
-    _HoverBitmap.LoadFromStream(s);
-    _ClickBitmap.LoadFromStream(s);
-    ReadScript(s, kOnClick);
-    _OnChangeBitmap.ScriptId = ReadInt32(s);
-}
-
-void TMyBitBtn::SaveBody(MemoryStream& s) const {
-    WriteCommon(s);
-    WriteByte(s, Mode);
-    _IdleBitmap.SaveToStream(s);
-    _HoverBitmap.SaveToStream(s);
-    _ClickBitmap.SaveToStream(s);
-    WriteScript(s, kOnClick);
-    WriteInt32(s, _OnChangeBitmap.ScriptId);
-}
-
-void TMyBitBtn::ListOwn(FieldList& out) const {
-    Add(out, "Mode", int64_t{Mode});
-    _IdleBitmap.List("_IdleBitmap", out);
-    _HoverBitmap.List("_HoverBitmap", out);
-    _ClickBitmap.List("_ClickBitmap", out);
-    Add(out, "_OnClick", int64_t{Scripts[kOnClick].ScriptId});
-    Add(out, "_OnChangeBitmap", int64_t{_OnChangeBitmap.ScriptId});
+void TMyBitBtn::VisitFields(FieldVisitor& v) {
+    VisitCommon(v);
+    v.Byte("Mode", Mode);
+    VisitPart(v, "_IdleBitmap", _IdleBitmap);
+    VisitPart(v, "_HoverBitmap", _HoverBitmap);
+    VisitPart(v, "_ClickBitmap", _ClickBitmap);
+    VisitScript(v, kOnClick);
+    v.Int32("_OnChangeBitmap", _OnChangeBitmap.ScriptId);
 }
 
 // --- definitions ---

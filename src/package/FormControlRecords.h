@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "image/WindowsBitmap.h"
 #include "data/WireStream.h"
+#include "image/WindowsBitmap.h"
 
 namespace vz {
 
@@ -81,6 +81,42 @@ struct DescriptionField {
 };
 using FieldList = std::vector<DescriptionField>;
 
+// Walks the stored settings of a description (or of a part of one) in stream
+// order, each with its published name. Reading, writing and listing for dumps
+// are three visitors over the same walk, so a setting is declared once.
+class FieldVisitor {
+public:
+    virtual ~FieldVisitor() = default;
+
+    virtual void Text(const char* name, std::string& value) = 0;
+    // All three are stored as int32.
+    virtual void Int32(const char* name, int32_t& value) = 0;
+    virtual void Int32(const char* name, uint32_t& value) = 0;
+    virtual void Int32(const char* name, int16_t& value) = 0;
+    virtual void Byte(const char* name, uint8_t& value) = 0;
+    // A byte; any value but 0 reads as true.
+    virtual void Bool(const char* name, bool& value) = 0;
+    // A byte; only 1 reads as true.
+    virtual void StrictBool(const char* name, bool& value) = 0;
+    virtual void Lines(const char* name, std::vector<std::string>& value) = 0;
+    // An int32 size and the bytes; listed by its size.
+    virtual void Blob(const char* name, Bytes& value) = 0;
+    // Room for settings of later versions: an int32 size and that many bytes,
+    // skipped on reading, written empty, not listed.
+    virtual void Extension() = 0;
+    // A value worked out from the stored ones; listed only.
+    virtual void Derived(const char* name, int64_t value) = 0;
+    // The settings between Begin and End belong to the named part (listed
+    // as "Part.Setting").
+    virtual void BeginPart(const char* name) = 0;
+    virtual void EndPart() = 0;
+    // The settings every description shares; dumps list them first.
+    virtual void BeginCommon() {}
+    virtual void EndCommon() {}
+    // True while the walk fills the settings from a stream.
+    virtual bool Reading() const { return false; }
+};
+
 struct TMyFont {
     std::string Name = "MS Sans Serif";
     int32_t Color = static_cast<int32_t>(kColorWindowText);
@@ -89,9 +125,7 @@ struct TMyFont {
     uint8_t Charset = 1;
     int32_t Height = -11;
 
-    void LoadFromStream(MemoryStream& s);
-    void SaveToStream(MemoryStream& s) const;
-    void List(const std::string& prefix, FieldList& out) const;
+    void VisitFields(FieldVisitor& v);
 };
 
 struct TMyScript {
@@ -112,10 +146,9 @@ struct TMyFormBackground {
     // by the picture decoders of the form runtime from Data.
     WindowsBitmap Bitmap;
 
+    void VisitFields(FieldVisitor& v);
     void LoadFromStream(MemoryStream& s);
-    void SaveToStream(MemoryStream& s) const;
     void Decode();
-    void List(const std::string& prefix, FieldList& out) const;
 };
 
 // One file of an embedded HTML document's image-files block.
@@ -131,12 +164,10 @@ struct TMyHTMLFile {
     Bytes ImageFiles;  // int32 count, then reference string and file blob each
     std::string DocumentPath;
 
-    void LoadFromStream(MemoryStream& s);
-    void SaveToStream(MemoryStream& s) const;
+    void VisitFields(FieldVisitor& v);
     // The entries of ImageFiles; throws EStreamReadError when it is malformed.
     std::vector<HtmlImageFile> ImageFileList() const;
     static Bytes MakeImageFiles(const std::vector<HtmlImageFile>& files);
-    void List(const std::string& prefix, FieldList& out) const;
 };
 
 struct TMyFlashFile {
@@ -145,9 +176,7 @@ struct TMyFlashFile {
     std::string FileName;
     std::string Address;
 
-    void LoadFromStream(MemoryStream& s);
-    void SaveToStream(MemoryStream& s) const;
-    void List(const std::string& prefix, FieldList& out) const;
+    void VisitFields(FieldVisitor& v);
 };
 
 // The nine script references every description carries.
@@ -164,6 +193,10 @@ enum ScriptSlot : size_t {
     kScriptSlotCount
 };
 
+// Kind of an HTML document or movie that is fetched from an address; other
+// kinds carry their content.
+constexpr uint8_t kFileAtAddress = 2;
+
 class TMyObject {
 public:
     virtual ~TMyObject() = default;
@@ -174,8 +207,10 @@ public:
     // The int16 type code, then the body.
     void SaveToStream(MemoryStream& s) const;
     // The body only (the reader of the definition has read the type code).
-    virtual void LoadFromStream(MemoryStream& s) = 0;
-    virtual void SaveBody(MemoryStream& s) const = 0;
+    void LoadFromStream(MemoryStream& s);
+    void SaveBody(MemoryStream& s) const;
+    // Every stored setting, in stream order.
+    virtual void VisitFields(FieldVisitor& v) = 0;
 
     // Stores GetValue as Value; classes apply the value first.
     virtual void SetValue(const std::optional<std::string>& value);
@@ -209,14 +244,10 @@ public:
     TMyScript& _OnClose() { return Scripts[kOnClose]; }
 
 protected:
-    void ReadCommon(MemoryStream& s);
-    void WriteCommon(MemoryStream& s) const;
-    void ReadScript(MemoryStream& s, ScriptSlot slot) { Scripts[slot].ScriptId = ReadInt32(s); }
-    void WriteScript(MemoryStream& s, ScriptSlot slot) const {
-        WriteInt32(s, Scripts[slot].ScriptId);
-    }
-    void ListCommon(FieldList& out) const;
-    virtual void ListOwn(FieldList& out) const = 0;
+    void VisitCommon(FieldVisitor& v);
+    void VisitScript(FieldVisitor& v, ScriptSlot slot);
+    // After reading: the settings that follow from the stored ones.
+    virtual void Loaded() {}
 };
 
 class TMyForm : public TMyObject {
@@ -224,8 +255,7 @@ public:
     TMyForm();
     TMyType Type() const override { return TMyType::Form; }
     const char* ClassName() const override { return "TMyForm"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     // The creation-time position: centred on a screen of the given size.
     void CenterOn(int screenWidth, int screenHeight);
 
@@ -239,21 +269,17 @@ public:
     bool AlwaysOnTop = false;
     bool FullScreen = false;
     bool Dragable = false;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyLabel : public TMyObject {
 public:
     TMyType Type() const override { return TMyType::Label; }
     const char* ClassName() const override { return "TMyLabel"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     std::string Caption;
 
 protected:
-    void ListOwn(FieldList& out) const override;
+    void Loaded() override;
 };
 
 class TMyImage : public TMyObject {
@@ -261,12 +287,8 @@ public:
     TMyImage();
     TMyType Type() const override { return TMyType::Image; }
     const char* ClassName() const override { return "TMyImage"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     TMyFormBackground Image;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyEdit : public TMyObject {
@@ -274,13 +296,12 @@ public:
     TMyEdit();
     TMyType Type() const override { return TMyType::Edit; }
     const char* ClassName() const override { return "TMyEdit"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     std::string Text;
     bool PasswordField = false;
 
 protected:
-    void ListOwn(FieldList& out) const override;
+    void Loaded() override;
 };
 
 class TMyButton : public TMyObject {
@@ -288,8 +309,7 @@ public:
     TMyButton();
     TMyType Type() const override { return TMyType::Button; }
     const char* ClassName() const override { return "TMyButton"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     void SetValue(const std::optional<std::string>& value) override;
     std::optional<std::string> GetValue() const override { return SubmitValue; }
     std::string Caption = "Button";
@@ -297,18 +317,14 @@ public:
     uint8_t Mode = TButtonMode::Normal;
 
 protected:
-    void ListOwn(FieldList& out) const override;
+    void Loaded() override;
 };
 
 // Combo box, list box: items, font, click.
 class TMyItemsControl : public TMyObject {
 public:
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     std::vector<std::string> Items;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyComboBox : public TMyItemsControl {
@@ -330,13 +346,9 @@ public:
     TMyRadioGroup();
     TMyType Type() const override { return TMyType::RadioGroup; }
     const char* ClassName() const override { return "TMyRadioGroup"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     std::vector<std::string> Items;
     std::string Caption;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyCheckBox : public TMyObject {
@@ -344,14 +356,13 @@ public:
     TMyCheckBox();
     TMyType Type() const override { return TMyType::CheckBox; }
     const char* ClassName() const override { return "TMyCheckBox"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     std::string Caption;
     std::string CheckedValue;
     bool Checked = false;
 
 protected:
-    void ListOwn(FieldList& out) const override;
+    void Loaded() override;
 };
 
 class TMyMemo : public TMyObject {
@@ -359,12 +370,11 @@ public:
     TMyMemo();
     TMyType Type() const override { return TMyType::Memo; }
     const char* ClassName() const override { return "TMyMemo"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     std::vector<std::string> Lines;
 
 protected:
-    void ListOwn(FieldList& out) const override;
+    void Loaded() override;
 };
 
 class TMyHTML : public TMyObject {
@@ -372,12 +382,8 @@ public:
     TMyHTML();
     TMyType Type() const override { return TMyType::HTML; }
     const char* ClassName() const override { return "TMyHTML"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     TMyHTMLFile HTML;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyFlash : public TMyObject {
@@ -385,12 +391,8 @@ public:
     TMyFlash();
     TMyType Type() const override { return TMyType::Flash; }
     const char* ClassName() const override { return "TMyFlash"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     TMyFlashFile FlashFile;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyBevel : public TMyObject {
@@ -398,13 +400,9 @@ public:
     TMyBevel();
     TMyType Type() const override { return TMyType::Bevel; }
     const char* ClassName() const override { return "TMyBevel"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     uint8_t Shape = 0;  // box
     uint8_t Style = 1;  // raised
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 class TMyBitBtn : public TMyObject {
@@ -412,8 +410,7 @@ public:
     TMyBitBtn();
     TMyType Type() const override { return TMyType::BitBtn; }
     const char* ClassName() const override { return "TMyBitBtn"; }
-    void LoadFromStream(MemoryStream& s) override;
-    void SaveBody(MemoryStream& s) const override;
+    void VisitFields(FieldVisitor& v) override;
     void SetValue(const std::optional<std::string>& value) override;
     std::optional<std::string> GetValue() const override { return SubmitValue; }
     uint8_t Mode = TButtonMode::Normal;
@@ -422,9 +419,6 @@ public:
     TMyFormBackground _HoverBitmap;
     TMyFormBackground _ClickBitmap;
     TMyScript _OnChangeBitmap;
-
-protected:
-    void ListOwn(FieldList& out) const override;
 };
 
 // A new description of the given record type; nullptr for other types.

@@ -1,4 +1,5 @@
 #include "package/FrameRecord.h"
+#include "package/ActionCodes.h"
 
 #include "package/FrameImage.h"
 #include "package/ZunaScript.h"
@@ -11,8 +12,8 @@ namespace {
 // kind + name + index + mode
 constexpr size_t kMinStoredReference = 2 + 1 + 4 + 1;
 
-constexpr int32_t kCodeFlip = 11;
-constexpr int32_t kCodeMirror = 12;
+constexpr int32_t kCodeFlip = CodeOf(ActionCode::FlipAnimationVertical);
+constexpr int32_t kCodeMirror = CodeOf(ActionCode::MirrorAnimation);
 
 bool HasOwnLayout(int16_t tag) {
     return tag == kLayoutAlpha || tag == kLayoutIds;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "package/PlayList.h"
+#include "package/RecordTags.h"
 #include "package/SystemVariables.h"
 #include "package/ZunaForm.h"
 #include "package/ZunaMenu.h"
@@ -13,17 +15,6 @@
 namespace vz {
 
 namespace {
-
-constexpr int16_t kTagSounds = 129;
-constexpr int16_t kTagOptions = 131;
-constexpr int16_t kTagMenus = 132;
-constexpr int16_t kTagMenuDetails = 133;
-constexpr int16_t kTagPlayLists = 135;
-constexpr int16_t kTagMenuFlags = 137;
-constexpr int16_t kTagForms = 139;
-constexpr int16_t kTagScripts = 140;
-constexpr int16_t kTagVariables = 143;
-constexpr int16_t kTagTextTable = 144;
 
 bool RemadeOnLoad(const TZunaScript& script, int16_t layout) {
     if (script.Origin == ScriptOrigin::Menu) return true;
@@ -55,26 +46,31 @@ void Record(PackageContent& content, int16_t tag, Body&& body) {
     EndRecord(out, length);
 }
 
+template <typename Body>
+void Record(PackageContent& content, RecordTag tag, Body&& body) {
+    Record(content, TagOf(tag), std::forward<Body>(body));
+}
+
 }  // namespace
 
-void WritePackageRecords(const TZPF& zpf, PackageContent& out,
-                         const PackageWriteOptions& options) {
+void WritePackageRecords(const TZPF& zpf, PackageContent& out, const PackageWriteOptions& options) {
     const int16_t layout = options.animationLayout;
     if (!IsAnimationTag(layout))
         throw std::invalid_argument("unknown animation layout " + std::to_string(layout));
-    Record(out, kTagOptions, [&](MemoryStream& s) { WriteBlob(s, zpf.Options); });
-    Record(out, kTagTextTable, [&](MemoryStream& s) { WriteStringList(s, zpf.TextTable); });
-    Record(out, kTagVariables, [&](MemoryStream& s) { WriteVariableRecord(s, zpf); });
-    Record(out, kTagScripts, [&](MemoryStream& s) { WriteScripts(s, zpf, layout); });
-    Record(out, kTagSounds, [&](MemoryStream& s) { WriteSoundRecord(s, zpf); });
+    Record(out, RecordTag::Options, [&](MemoryStream& s) { WriteBlob(s, zpf.Options); });
+    Record(out, RecordTag::TextTable, [&](MemoryStream& s) { WriteStringList(s, zpf.TextTable); });
+    Record(out, RecordTag::Variables, [&](MemoryStream& s) { WriteVariableRecord(s, zpf); });
+    Record(out, RecordTag::Scripts, [&](MemoryStream& s) { WriteScripts(s, zpf, layout); });
+    Record(out, RecordTag::Sounds, [&](MemoryStream& s) { WriteSoundRecord(s, zpf); });
     Record(out, layout, [&](MemoryStream& s) { WriteAnimationRecord(s, zpf, layout); });
-    Record(out, kTagMenus, [&](MemoryStream& s) { WriteMenuRecord(s, zpf); });
+    Record(out, RecordTag::Menus, [&](MemoryStream& s) { WriteMenuRecord(s, zpf); });
     if (!zpf.Menus.empty()) {
-        Record(out, kTagMenuDetails, [&](MemoryStream& s) { WriteMenuDetailRecord(s, zpf); });
-        Record(out, kTagMenuFlags, [&](MemoryStream& s) { WriteMenuFlagRecord(s, zpf); });
+        Record(out, RecordTag::MenuDetails,
+               [&](MemoryStream& s) { WriteMenuDetailRecord(s, zpf); });
+        Record(out, RecordTag::MenuFlags, [&](MemoryStream& s) { WriteMenuFlagRecord(s, zpf); });
     }
-    Record(out, kTagPlayLists, [&](MemoryStream& s) { WritePlayListRecord(s, zpf); });
-    Record(out, kTagForms, [&](MemoryStream& s) { WriteFormRecord(s, zpf); });
+    Record(out, RecordTag::PlayLists, [&](MemoryStream& s) { WritePlayListRecord(s, zpf); });
+    Record(out, RecordTag::Forms, [&](MemoryStream& s) { WriteFormRecord(s, zpf); });
 }
 
 Bytes WritePackageBody(const TZPF& zpf, const PackageWriteOptions& options) {

@@ -1,6 +1,7 @@
 #include "package/RecordTable.h"
 
 #include "package/PlayList.h"
+#include "package/RecordTags.h"
 #include "package/SystemVariables.h"
 #include "package/ZunaEvent.h"
 #include "package/ZunaForm.h"
@@ -54,32 +55,32 @@ void ReadVariables(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
 }
 
 struct Entry {
-    int16_t tag;
+    RecordTag tag;
     RecordReader reader;
 };
 
 const Entry kReaders[] = {
-    {kLayoutInline, ReadAnimations},
-    {129, ReadSounds},
-    {131, ReadOptions},
-    {132, ReadMenus},
-    {133, ReadMenuDetails},
-    {135, ReadPlayLists},
-    {137, ReadMenuFlags},
-    {kLayoutScripts, ReadAnimations},
-    {139, ReadForms},
-    {140, ReadScripts},
-    {143, ReadVariables},
-    {144, ReadTextTable},
-    {kLayoutAlpha, ReadAnimations},
-    {kLayoutIds, ReadAnimations},
+    {RecordTag::AnimationsInline, ReadAnimations},
+    {RecordTag::Sounds, ReadSounds},
+    {RecordTag::Options, ReadOptions},
+    {RecordTag::Menus, ReadMenus},
+    {RecordTag::MenuDetails, ReadMenuDetails},
+    {RecordTag::PlayLists, ReadPlayLists},
+    {RecordTag::MenuFlags, ReadMenuFlags},
+    {RecordTag::AnimationsScripts, ReadAnimations},
+    {RecordTag::Forms, ReadForms},
+    {RecordTag::Scripts, ReadScripts},
+    {RecordTag::Variables, ReadVariables},
+    {RecordTag::TextTable, ReadTextTable},
+    {RecordTag::AnimationsAlpha, ReadAnimations},
+    {RecordTag::AnimationsIds, ReadAnimations},
 };
 
 }  // namespace
 
 RecordReader FindRecordReader(int16_t tag) {
     for (const auto& e : kReaders)
-        if (e.tag == tag) return e.reader;
+        if (TagOf(e.tag) == tag) return e.reader;
     return nullptr;
 }
 

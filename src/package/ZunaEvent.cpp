@@ -1,5 +1,6 @@
 #include "package/ZunaEvent.h"
 
+#include "package/ActionCodes.h"
 #include "package/FrameRecord.h"
 #include "package/ScriptSearch.h"
 #include "package/ZunaScript.h"
@@ -16,8 +17,8 @@ constexpr size_t kMinStoredAction = 1 + 4 + 4 + 4;
 // kind + sound-reference count + script id
 constexpr size_t kMinStoredFrame = 2 + 4 + 4;
 
-constexpr int32_t kCodeFlip = 11;
-constexpr int32_t kCodeMirror = 12;
+constexpr int32_t kCodeFlip = CodeOf(ActionCode::FlipAnimationVertical);
+constexpr int32_t kCodeMirror = CodeOf(ActionCode::MirrorAnimation);
 
 void ReadInlineSlots(TZPF& zpf, MemoryStream& s, TZunaEvent& animation, int32_t count) {
     RequireRoom(s, count, kMinStoredAction);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "package/ExeAction.h"
+#include "package/RecordTags.h"
 #include "package/ZunaFrame.h"
 
 namespace vz {
@@ -13,10 +14,10 @@ namespace vz {
 class TZPF;
 
 // Animation record layouts, by record tag.
-constexpr int16_t kLayoutInline = 128;   // slot and frame actions inline, bitmap files
-constexpr int16_t kLayoutScripts = 138;  // slots as script ids, bitmap files
-constexpr int16_t kLayoutAlpha = 394;    // alpha bitmaps and stored shapes
-constexpr int16_t kLayoutIds = 650;      // as 394, each animation stores its id
+constexpr int16_t kLayoutInline = TagOf(RecordTag::AnimationsInline);
+constexpr int16_t kLayoutScripts = TagOf(RecordTag::AnimationsScripts);
+constexpr int16_t kLayoutAlpha = TagOf(RecordTag::AnimationsAlpha);
+constexpr int16_t kLayoutIds = TagOf(RecordTag::AnimationsIds);
 
 constexpr size_t kSlotCount = 15;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "package/ActionCodes.h"
 #include "package/ExeAction.h"
 
 namespace vz {
@@ -31,7 +32,7 @@ public:
 
 // Action code of the call-script action; its parameter block holds two
 // int32 values, the second being the called script's id.
-constexpr int32_t kCodeCallScript = 20;
+constexpr int32_t kCodeCallScript = CodeOf(ActionCode::RunScript);
 
 // The script id a call-script action calls, or -1 when its block is short.
 int32_t CalledScriptId(const TZPFExeAction& action);

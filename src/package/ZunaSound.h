@@ -10,7 +10,18 @@ namespace vz {
 
 class TZPF;
 
-constexpr uint16_t kSoundWave = 101;  // played from memory; 100, 102-108 are media kinds
+// Sound kinds: a wave is played from memory, the others are handed to the
+// media player.
+constexpr uint16_t kSoundMidi = 100;
+constexpr uint16_t kSoundWave = 101;
+constexpr uint16_t kSoundMp3 = 102;
+constexpr uint16_t kSoundMod = 104;
+constexpr uint16_t kSoundIt = 105;
+constexpr uint16_t kSoundS3m = 106;
+constexpr uint16_t kSoundXm = 107;
+constexpr uint16_t kSoundMpp = 108;
+constexpr uint16_t kFirstSoundKind = kSoundMidi;
+constexpr uint16_t kLastSoundKind = kSoundMpp;
 
 struct TZunaSound {
     std::string Name;  // file-name part of the stored path

@@ -58,14 +58,33 @@ const ActionTable& ActionTable::Instance() {
 
 void RegisterPendingActions(ActionTable& table) {
     // Forms, files, system and network.
-    for (int32_t code : {0, 5, 6, 7, 8, 9, 15, 16, 17, 18, 23, 32, 33, 46, 47, 48, 83, 100, 103})
+    for (ActionCode code :
+         {ActionCode::OpenAddress, ActionCode::SendKeys, ActionCode::RightClick,
+          ActionCode::LeftClick, ActionCode::DoubleClick, ActionCode::GlidePointer,
+          ActionCode::RunFile, ActionCode::ShowForm, ActionCode::HideForm, ActionCode::HideAllForms,
+          ActionCode::OpenAddressWithVariable, ActionCode::GetProperty, ActionCode::SetProperty,
+          ActionCode::RunOnStartup, ActionCode::DoNotRunOnStartup, ActionCode::CloseForm,
+          ActionCode::LaunchCompanion, ActionCode::OpenCompanion, ActionCode::DownloadFile})
         table.Register(code, ActionNothing);
     // Canvas drawing.
-    for (int32_t code : {49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 66, 67,
-                         68, 70, 71, 81})
+    for (ActionCode code :
+         {ActionCode::SetPen,          ActionCode::SetBrush,      ActionCode::SetFont,
+          ActionCode::DrawText,        ActionCode::FillRectangle, ActionCode::SetPixel,
+          ActionCode::ReservedDrawing, ActionCode::DrawLine,      ActionCode::ShowCanvas,
+          ActionCode::GetPixel,        ActionCode::ResizeCanvas,  ActionCode::SetCanvasScript,
+          ActionCode::HideCanvas,      ActionCode::DrawFrame,     ActionCode::DrawRoundedRectangle,
+          ActionCode::NewCanvas,       ActionCode::TextWidth,     ActionCode::TextHeight,
+          ActionCode::SetKeyColour,    ActionCode::FloodFill,     ActionCode::ClearCanvas,
+          ActionCode::SelectCanvas})
         table.Register(code, ActionNothing);
     // XML documents.
-    for (int32_t code : {34, 35, 36, 37, 38, 76, 78, 79, 80, 102, 104, 105, 108, 110, 111})
+    for (ActionCode code :
+         {ActionCode::LoadXmlFromAddress, ActionCode::LoadXmlFile, ActionCode::GetAttribute,
+          ActionCode::CountNodes, ActionCode::CountAttributes, ActionCode::SaveXmlFile,
+          ActionCode::AddNode, ActionCode::DeleteNode, ActionCode::SetAttribute,
+          ActionCode::SetOrAddAttribute, ActionCode::GetAttributeName, ActionCode::GetNodeName,
+          ActionCode::DeleteAttribute, ActionCode::DeleteXmlDocument,
+          ActionCode::SelectXmlDocument})
         table.Register(code, ActionNothing);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "expr/uZunaVariable.h"
+#include "package/ActionCodes.h"
 #include "package/ExeAction.h"
 
 namespace vz {
@@ -55,18 +56,15 @@ struct ActionSlots {
 using ActionHandler = ControlResult (*)(ActionContext& zuna, const ActionSlots& p,
                                         const TZPFExeAction& action, int32_t context);
 
-// Highest action code the player defines; codes above it (and below 0) do
-// nothing.
-constexpr int32_t kLastActionCode = 115;
-
 class ActionTable {
 public:
     // The process-wide table, filled on first use.
     static const ActionTable& Instance();
 
     // Registers (or replaces) the handler of code; codes outside
-    // 0..kLastActionCode are ignored.
+    // 0..kLastActionCode (the codes of kActions) are ignored.
     void Register(int32_t code, ActionHandler handler);
+    void Register(ActionCode code, ActionHandler handler) { Register(CodeOf(code), handler); }
     // The handler of code; null when the code does nothing.
     ActionHandler Find(int32_t code) const;
 

@@ -138,29 +138,29 @@ R Release(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
 }  // namespace
 
 void RegisterCharacterActions(ActionTable& table) {
-    table.Register(1, PlayAnimationAction);
-    table.Register(3, MoveBy);
-    table.Register(10, MoveToPointer);
-    table.Register(11, Flip);
-    table.Register(12, Mirror);
-    table.Register(13, Close);
-    table.Register(14, PlayList);
-    table.Register(72, ShowCharacter);
-    table.Register(73, HideCharacter);
-    table.Register(77, PackAnimation);
-    table.Register(91, PlayKind<0>);
-    table.Register(92, PlayKind<1>);
-    table.Register(93, PlayKind<2>);
-    table.Register(94, StayOnTop);
-    table.Register(95, StayNormal);
-    table.Register(96, BringToFront);
-    table.Register(97, Minimize);
-    table.Register(98, Restore);
-    table.Register(99, ClearPlayList);
-    table.Register(101, PlaceBehindActive);
-    table.Register(109, MoveToPlacement);
-    table.Register(112, Hold);
-    table.Register(113, Release);
+    table.Register(ActionCode::PlayAnimation, PlayAnimationAction);
+    table.Register(ActionCode::MoveBy, MoveBy);
+    table.Register(ActionCode::MoveToPointer, MoveToPointer);
+    table.Register(ActionCode::FlipAnimationVertical, Flip);
+    table.Register(ActionCode::MirrorAnimation, Mirror);
+    table.Register(ActionCode::CloseCharacter, Close);
+    table.Register(ActionCode::PlayList, PlayList);
+    table.Register(ActionCode::ShowCharacter, ShowCharacter);
+    table.Register(ActionCode::HideCharacter, HideCharacter);
+    table.Register(ActionCode::PackAnimation, PackAnimation);
+    table.Register(ActionCode::PlayIdleAnimation, PlayKind<0>);
+    table.Register(ActionCode::PlayStartAnimation, PlayKind<1>);
+    table.Register(ActionCode::PlayCloseAnimation, PlayKind<2>);
+    table.Register(ActionCode::StayOnTop, StayOnTop);
+    table.Register(ActionCode::StayNormal, StayNormal);
+    table.Register(ActionCode::BringApplicationToFront, BringToFront);
+    table.Register(ActionCode::MinimizeApplication, Minimize);
+    table.Register(ActionCode::RestoreApplication, Restore);
+    table.Register(ActionCode::ClearPlayList, ClearPlayList);
+    table.Register(ActionCode::PlaceBehindActiveWindow, PlaceBehindActive);
+    table.Register(ActionCode::MoveToPlacement, MoveToPlacement);
+    table.Register(ActionCode::HoldDisplay, Hold);
+    table.Register(ActionCode::ReleaseDisplay, Release);
 }
 
 }  // namespace vz

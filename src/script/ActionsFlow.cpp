@@ -33,14 +33,14 @@ ControlResult Break(ActionContext&, const ActionSlots&, const TZPFExeAction&, in
 }  // namespace
 
 void RegisterFlowActions(ActionTable& table) {
-    table.Register(27, If);
-    table.Register(28, ActionNothing);  // Else: the runner skips the else branch
-    table.Register(29, ActionNothing);  // End If
-    table.Register(30, While);
-    table.Register(31, EndWhile);
-    table.Register(39, Stop);
-    table.Register(40, Break);
-    table.Register(82, ActionNothing);  // Note: text for the author only
+    table.Register(ActionCode::If, If);
+    table.Register(ActionCode::Else, ActionNothing);   // Else: the runner skips the else branch
+    table.Register(ActionCode::EndIf, ActionNothing);  // End If
+    table.Register(ActionCode::While, While);
+    table.Register(ActionCode::EndWhile, EndWhile);
+    table.Register(ActionCode::StopScript, Stop);
+    table.Register(ActionCode::BreakLoop, Break);
+    table.Register(ActionCode::Note, ActionNothing);  // Note: text for the author only
 }
 
 }  // namespace vz

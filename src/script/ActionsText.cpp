@@ -118,14 +118,14 @@ void RegisterTextActions(ActionTable& table) {
     RegisterSpeechActions(table);
     RegisterVariableActions(table);
     RegisterArrayActions(table);
-    table.Register(41, MiddleText);
-    table.Register(42, LeftText);
-    table.Register(43, RightText);
-    table.Register(44, FindText);
-    table.Register(65, TextLength);
-    table.Register(69, Compare);
-    table.Register(106, UpperCase);
-    table.Register(107, LowerCase);
+    table.Register(ActionCode::MiddleText, MiddleText);
+    table.Register(ActionCode::LeftText, LeftText);
+    table.Register(ActionCode::RightText, RightText);
+    table.Register(ActionCode::FindText, FindText);
+    table.Register(ActionCode::TextLength, TextLength);
+    table.Register(ActionCode::Compare, Compare);
+    table.Register(ActionCode::UpperCase, UpperCase);
+    table.Register(ActionCode::LowerCase, LowerCase);
 }
 
 }  // namespace vz

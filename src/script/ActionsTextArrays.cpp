@@ -94,12 +94,12 @@ C SetTextItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int3
 }  // namespace
 
 void RegisterArrayActions(ActionTable& table) {
-    table.Register(84, NewNumberArray);
-    table.Register(85, GetNumberItem);
-    table.Register(86, SetNumberItem);
-    table.Register(87, NewTextArray);
-    table.Register(88, GetTextItem);
-    table.Register(89, SetTextItem);
+    table.Register(ActionCode::NewNumberArray, NewNumberArray);
+    table.Register(ActionCode::GetNumberItem, GetNumberItem);
+    table.Register(ActionCode::SetNumberItem, SetNumberItem);
+    table.Register(ActionCode::NewTextArray, NewTextArray);
+    table.Register(ActionCode::GetTextItem, GetTextItem);
+    table.Register(ActionCode::SetTextItem, SetTextItem);
 }
 
 }  // namespace vz

@@ -75,13 +75,13 @@ C Unmute(ActionContext& z, const ActionSlots&, const TZPFExeAction&, int32_t) {
 }  // namespace
 
 void RegisterSpeechActions(ActionTable& table) {
-    table.Register(2, ShowText);
-    table.Register(4, Wait);
-    table.Register(19, PlaySound);
-    table.Register(20, RunScriptAction);
-    table.Register(45, StopSounds);
-    table.Register(74, Mute);
-    table.Register(75, Unmute);
+    table.Register(ActionCode::ShowText, ShowText);
+    table.Register(ActionCode::Wait, Wait);
+    table.Register(ActionCode::PlaySound, PlaySound);
+    table.Register(ActionCode::RunScript, RunScriptAction);
+    table.Register(ActionCode::StopSounds, StopSounds);
+    table.Register(ActionCode::Mute, Mute);
+    table.Register(ActionCode::Unmute, Unmute);
 }
 
 }  // namespace vz

@@ -83,14 +83,14 @@ C DeleteSavedVariable(ActionContext& z, const ActionSlots& p, const TZPFExeActio
 }  // namespace
 
 void RegisterVariableActions(ActionTable& table) {
-    table.Register(21, SetTextVariable);
-    table.Register(22, SetNumberVariable);
-    table.Register(24, SaveVariable);
-    table.Register(25, LoadVariable);
-    table.Register(26, DeleteSavedVariable);
-    table.Register(90, RandomNumber);
-    table.Register(114, NumberText);
-    table.Register(115, TextToNumber);
+    table.Register(ActionCode::SetTextVariable, SetTextVariable);
+    table.Register(ActionCode::SetNumberVariable, SetNumberVariable);
+    table.Register(ActionCode::SaveVariable, SaveVariable);
+    table.Register(ActionCode::LoadVariable, LoadVariable);
+    table.Register(ActionCode::DeleteSavedVariable, DeleteSavedVariable);
+    table.Register(ActionCode::RandomNumber, RandomNumber);
+    table.Register(ActionCode::NumberText, NumberText);
+    table.Register(ActionCode::TextToNumber, TextToNumber);
 }
 
 }  // namespace vz

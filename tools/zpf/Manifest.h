@@ -9,6 +9,9 @@
 
 #include "PngImage.h"
 #include "package/ExeAction.h"
+#include "package/ZunaEvent.h"
+#include "package/ZunaFrame.h"
+#include "package/ZunaSound.h"
 #include "data/WireStream.h"
 
 namespace zpf {
@@ -47,14 +50,14 @@ struct CompiledScript {
 };
 
 struct CompiledSoundRef {
-    uint16_t kind = 101;
+    uint16_t kind = vz::kSoundWave;
     std::string name;
     int32_t index = -1;
     uint8_t mode = 1;
 };
 
-constexpr int16_t kFrameImage = 51;
-constexpr int16_t kFrameDocument = 200;
+using vz::kFrameDocument;
+using vz::kFrameImage;
 
 struct CompiledFrame {
     int16_t kind = kFrameImage;
@@ -71,7 +74,7 @@ struct CompiledFrame {
     std::vector<CompiledSoundRef> sounds;
 };
 
-constexpr int kSlotCount = 15;
+constexpr int kSlotCount = int(vz::kSlotCount);
 
 struct CompiledAnimation {
     int32_t id = 0;
@@ -91,7 +94,7 @@ struct CompiledAnimation {
 };
 
 struct CompiledSound {
-    uint16_t kind = 101;
+    uint16_t kind = vz::kSoundWave;
     std::string name;
     vz::Bytes content;
 };
@@ -121,7 +124,7 @@ struct CompiledForm {
 };
 
 struct CompiledPackage {
-    int layout = 650;
+    int layout = vz::kLayoutIds;
     vz::Bytes options;
     std::vector<std::string> textTable;
     std::vector<CompiledVariable> variables;
@@ -143,10 +146,6 @@ struct CompiledPackage {
 CompiledPackage CompileManifestFile(const std::string& path);
 // Compiles manifest text; `baseDir` is the folder relative file names start from.
 CompiledPackage CompileManifestText(const std::string& text, const std::string& baseDir);
-
-// The action display names the manifest accepts in place of codes.
-int32_t ActionCodeByName(const std::string& name);  // -1 when unknown
-const char* ActionNameByCode(int32_t code);         // nullptr when unknown
 
 }  // namespace zpf
 

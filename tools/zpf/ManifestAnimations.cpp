@@ -6,21 +6,42 @@
 #include <set>
 
 #include "ManifestParts.h"
+#include "package/EventNumbers.h"
 
 namespace zpf {
 
 namespace {
 
-const std::map<std::string, int64_t> kKinds = {{"idle", 0}, {"startup", 1}, {"closing", 2}};
+const std::map<std::string, int64_t> kKinds = {
+    {"idle", vz::kKindIdle}, {"startup", vz::kKindStart}, {"closing", vz::kKindClose}};
 
-const std::map<std::string, int64_t> kSlots = {
-    {"start", 0},       {"end", 1},         {"frame", 2},           {"click", 3},
-    {"out_of_view", 4}, {"pass_end", 5},    {"below_work_area", 6}, {"top_edge", 7},
-    {"right_edge", 8},  {"bottom_edge", 9}, {"left_edge", 10},      {"moved", 11},
-    {"drag_start", 12}, {"drag_end", 13},   {"double_click", 14}};
+template <typename Number>
+constexpr int64_t N(Number n) {
+    return static_cast<int64_t>(n);
+}
 
-const std::map<std::string, int64_t> kSoundModes = {
-    {"first", 1}, {"every", 2}, {"loop", 3}, {"background", 4}};
+using vz::EventSlot;
+const std::map<std::string, int64_t> kSlots = {{"start", N(EventSlot::Start)},
+                                               {"end", N(EventSlot::End)},
+                                               {"frame", N(EventSlot::Frame)},
+                                               {"click", N(EventSlot::Click)},
+                                               {"out_of_view", N(EventSlot::OutOfView)},
+                                               {"pass_end", N(EventSlot::PassEnd)},
+                                               {"below_work_area", N(EventSlot::BelowWorkArea)},
+                                               {"top_edge", N(EventSlot::TopEdge)},
+                                               {"right_edge", N(EventSlot::RightEdge)},
+                                               {"bottom_edge", N(EventSlot::BottomEdge)},
+                                               {"left_edge", N(EventSlot::LeftEdge)},
+                                               {"moved", N(EventSlot::Moved)},
+                                               {"drag_start", N(EventSlot::DragStart)},
+                                               {"drag_end", N(EventSlot::DragEnd)},
+                                               {"double_click", N(EventSlot::DoubleClick)}};
+
+using vz::SoundPlayMode;
+const std::map<std::string, int64_t> kSoundModes = {{"first", N(SoundPlayMode::First)},
+                                                    {"every", N(SoundPlayMode::Every)},
+                                                    {"loop", N(SoundPlayMode::Loop)},
+                                                    {"background", N(SoundPlayMode::Background)}};
 
 constexpr uint32_t kOpaque = 0xff000000u;
 
@@ -110,7 +131,9 @@ void CompileSoundRefs(const Entry& f, CompiledFrame& frame, const CompiledPackag
         ref.name = out.sounds[size_t(*index)].name;
         ref.kind = out.sounds[size_t(*index)].kind;
         ref.index = *index;
-        ref.mode = uint8_t(r.Choice("mode", kSoundModes, 1, 4).value_or(1));
+        ref.mode = uint8_t(
+            r.Choice("mode", kSoundModes, N(SoundPlayMode::First), N(SoundPlayMode::Background))
+                .value_or(N(SoundPlayMode::First)));
         frame.sounds.push_back(ref);
     }
 }

@@ -2,6 +2,7 @@
 // and play lists. Animations and forms have their own files.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,7 +10,11 @@
 #include "ManifestEntry.h"
 #include "ManifestParts.h"
 #include "expr/uZunaVariable.h"
+#include "package/EventNumbers.h"
+#include "package/RecordTags.h"
 #include "package/SystemVariables.h"
+#include "package/ZunaEvent.h"
+#include "package/ZunaSound.h"
 
 namespace zpf {
 
@@ -27,16 +32,30 @@ bool IsSystemVariableName(const std::string& name) {
     return false;
 }
 
-const std::map<std::string, int64_t> kOptionNames = {
-    {"stay_on_top", 0},         {"draggable", 1},
-    {"tray_icon", 2},           {"offer_run_on_startup", 3},
-    {"hide_taskbar_button", 4}, {"hide_hide_item", 6},
-    {"hide_mute_item", 7},      {"hide_stay_on_top_item", 8},
-    {"hide_uninstall_item", 9}, {"no_redraw_on_close", 10}};
+const std::map<std::string, vz::PackageOption> kOptionNames = {
+    {"stay_on_top", vz::PackageOption::StayOnTop},
+    {"draggable", vz::PackageOption::Draggable},
+    {"tray_icon", vz::PackageOption::TrayIcon},
+    {"offer_run_on_startup", vz::PackageOption::OfferRunOnStartup},
+    {"hide_taskbar_button", vz::PackageOption::HideTaskbarButton},
+    {"hide_hide_item", vz::PackageOption::HideHideItem},
+    {"hide_mute_item", vz::PackageOption::HideMuteItem},
+    {"hide_stay_on_top_item", vz::PackageOption::HideStayOnTopItem},
+    {"hide_uninstall_item", vz::PackageOption::HideUninstallItem},
+    {"no_redraw_on_close", vz::PackageOption::NoRedrawOnClose}};
 
-const std::map<std::string, int64_t> kTriggers = {{"none", -1}, {"close", 1},    {"start", 2},
-                                                  {"frame", 3}, {"second", 4},   {"key", 5},
-                                                  {"click", 6}, {"minimize", 7}, {"restore", 8}};
+template <typename Number>
+constexpr int64_t N(Number n) {
+    return static_cast<int64_t>(n);
+}
+
+using vz::ScriptTrigger;
+const std::map<std::string, int64_t> kTriggers = {
+    {"none", N(ScriptTrigger::None)},      {"close", N(ScriptTrigger::Close)},
+    {"start", N(ScriptTrigger::Start)},    {"frame", N(ScriptTrigger::Frame)},
+    {"second", N(ScriptTrigger::Second)},  {"key", N(ScriptTrigger::Key)},
+    {"click", N(ScriptTrigger::Click)},    {"minimize", N(ScriptTrigger::Minimize)},
+    {"restore", N(ScriptTrigger::Restore)}};
 
 struct Names {
     // Registers a name in a table; reports empty and duplicate names (look-ups
@@ -80,7 +99,7 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
     }
     Entry opts(j, "options", top.Report());
     if (!opts.IsObject()) return;
-    out.options.assign(11, 0);
+    out.options.assign(vz::kOptionBlockSize, 0);
     for (const auto& [key, value] : j.items()) {
         auto it = kOptionNames.find(key);
         if (it == kOptionNames.end()) {
@@ -90,7 +109,7 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
             opts.Fail(key, "unknown option (expected one of: " + known + ")");
             continue;
         }
-        out.options[size_t(it->second)] = opts.Bool(key.c_str(), false) ? 1 : 0;
+        out.options[vz::OptionIndex(it->second)] = opts.Bool(key.c_str(), false) ? 1 : 0;
     }
 }
 
@@ -128,14 +147,14 @@ void CompileVariables(const Entry& top, CompiledPackage& out, NameTables& names)
 
 uint16_t SoundKindOf(const std::string& file) {
     std::string ext = Upper(std::filesystem::path(file).extension().string());
-    if (ext == ".WAV") return 101;
-    if (ext == ".MID" || ext == ".MIDI" || ext == ".RMI") return 100;
-    if (ext == ".MP3") return 102;
-    if (ext == ".MOD") return 104;
-    if (ext == ".ITZ" || ext == ".IT") return 105;
-    if (ext == ".S3M") return 106;
-    if (ext == ".XM") return 107;
-    if (ext == ".MPP") return 108;
+    if (ext == ".WAV") return vz::kSoundWave;
+    if (ext == ".MID" || ext == ".MIDI" || ext == ".RMI") return vz::kSoundMidi;
+    if (ext == ".MP3") return vz::kSoundMp3;
+    if (ext == ".MOD") return vz::kSoundMod;
+    if (ext == ".ITZ" || ext == ".IT") return vz::kSoundIt;
+    if (ext == ".S3M") return vz::kSoundS3m;
+    if (ext == ".XM") return vz::kSoundXm;
+    if (ext == ".MPP") return vz::kSoundMpp;
     return 0;
 }
 
@@ -156,7 +175,7 @@ void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage
             e.Fail("name", "a sound name is a file name without folders");
         uint16_t kind = SoundKindOf(*file);
         if (e.Has("kind"))
-            kind = uint16_t(e.Int("kind", 101, 100, 108));
+            kind = uint16_t(e.Int("kind", vz::kSoundWave, vz::kFirstSoundKind, vz::kLastSoundKind));
         else if (kind == 0)
             e.Fail("file", "cannot tell the sound kind from " + Quoted(*file) +
                                " (use .wav, .mid, .mp3, .mod, .it, .s3m, .xm or give \"kind\")");
@@ -164,7 +183,7 @@ void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage
         auto content = ReadManifestFile(e, "file", baseDir, *file);
         if (!content) continue;
         sound.content = std::move(*content);
-        if (kind == 101 &&
+        if (kind == vz::kSoundWave &&
             (sound.content.size() < 12 ||
              std::string(sound.content.begin(), sound.content.begin() + 4) != "RIFF" ||
              std::string(sound.content.begin() + 8, sound.content.begin() + 12) != "WAVE")) {
@@ -201,7 +220,9 @@ void CompileScripts(const Entry& top, CompiledPackage& out, const NameTables& na
         e.AllowOnly({"name", "description", "trigger", "actions", "stored"});
         CompiledScript& s = out.scripts[i];
         s.description = e.Text("description", "");
-        s.trigger = int32_t(e.Choice("trigger", kTriggers, -1, 8).value_or(-1));
+        s.trigger = int32_t(
+            e.Choice("trigger", kTriggers, N(ScriptTrigger::None), N(ScriptTrigger::Restore))
+                .value_or(N(ScriptTrigger::None)));
         if (!e.Has("actions")) e.Fail("actions", "missing (expected a list of actions)");
         s.actions = CompileActions(e, "actions", names);
         if (const ManifestJson* stored = e.Array("stored")) {
@@ -365,8 +386,8 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
     if (top.IsObject()) {
         top.AllowOnly({"layout", "options", "text_table", "variables", "sounds", "scripts",
                        "animations", "menus", "playlists", "forms"});
-        out.layout = int(top.Int("layout", 650, 0, 65535));
-        if (out.layout != 128 && out.layout != 138 && out.layout != 394 && out.layout != 650)
+        out.layout = int(top.Int("layout", vz::kLayoutIds, 0, UINT16_MAX));
+        if (!vz::IsAnimationTag(int16_t(out.layout)))
             top.Fail("layout", "expected 128, 138, 394 or 650");
         CompileOptions(top, out);
         if (const ManifestJson* table = top.Array("text_table"))

@@ -3,6 +3,8 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "ManifestEntry.h"
 #include "package/FormControlRecords.h"
@@ -11,17 +13,25 @@ namespace zpf {
 
 namespace {
 
+using vz::TMyType;
+
 struct ControlType {
-    int16_t code;
+    TMyType type;
     int32_t width, height;  // size of a new control of this type
 };
 
 const std::map<std::string, ControlType> kControlTypes = {
-    {"label", {2, 65, 13}},      {"image", {3, 100, 100}},    {"edit", {4, 121, 21}},
-    {"button", {5, 75, 25}},     {"combo_box", {6, 145, 21}}, {"radio_group", {7, 185, 105}},
-    {"list_box", {8, 121, 97}},  {"check_box", {9, 97, 17}},  {"memo", {10, 185, 89}},
-    {"html", {11, 300, 150}},    {"flash", {12, 160, 100}},   {"bevel", {13, 300, 200}},
-    {"bit_button", {14, 75, 25}}};
+    {"label", {TMyType::Label, 65, 13}},         {"image", {TMyType::Image, 100, 100}},
+    {"edit", {TMyType::Edit, 121, 21}},          {"button", {TMyType::Button, 75, 25}},
+    {"combo_box", {TMyType::ComboBox, 145, 21}}, {"radio_group", {TMyType::RadioGroup, 185, 105}},
+    {"list_box", {TMyType::ListBox, 121, 97}},   {"check_box", {TMyType::CheckBox, 97, 17}},
+    {"memo", {TMyType::Memo, 185, 89}},          {"html", {TMyType::HTML, 300, 150}},
+    {"flash", {TMyType::Flash, 160, 100}},       {"bevel", {TMyType::Bevel, 300, 200}},
+    {"bit_button", {TMyType::BitBtn, 75, 25}}};
+
+// A new form as the authoring tool makes one.
+constexpr int32_t kFormWidth = 423;
+constexpr int32_t kFormHeight = 309;
 
 const std::map<std::string, int64_t> kBorders = {
     {"dialog", 0},      {"single", 1},           {"none", 2}, {"sizeable", 3},
@@ -60,11 +70,12 @@ int32_t FormColor(const Entry& e, const char* key, int32_t fallback) {
     return fallback;
 }
 
-void WriteScript(vz::MemoryStream& s, const Entry& e, const char* key, const NameTables& names) {
-    vz::WriteInt32(s, ScriptRef(e, key, names));
+void SetScript(vz::TMyObject& d, vz::ScriptSlot slot, const Entry& e, const char* key,
+               const NameTables& names) {
+    d.Scripts[slot].ScriptId = ScriptRef(e, key, names);
 }
 
-void WriteStrings(vz::MemoryStream& s, const Entry& e, const char* key) {
+std::vector<std::string> Strings(const Entry& e, const char* key) {
     std::vector<std::string> list;
     if (const ManifestJson* items = e.Array(key))
         for (size_t i = 0; i < items->size(); ++i) {
@@ -76,25 +87,24 @@ void WriteStrings(vz::MemoryStream& s, const Entry& e, const char* key) {
             if (auto t = ToPackageText((*items)[i].get<std::string>(), where, e.Report()))
                 list.push_back(*t);
         }
-    vz::WriteStringList(s, list);
+    return list;
 }
 
-void WriteCommon(vz::MemoryStream& s, const Entry& e, int32_t width, int32_t height) {
-    vz::WriteString(s, e.Text("name", ""));
-    vz::WriteInt32(s, int32_t(e.Int("left", 0, INT32_MIN, INT32_MAX)));
-    vz::WriteInt32(s, int32_t(e.Int("top", 0, INT32_MIN, INT32_MAX)));
-    vz::WriteInt32(s, int32_t(e.Int("width", width, 0, INT32_MAX)));
-    vz::WriteInt32(s, int32_t(e.Int("height", height, 0, INT32_MAX)));
-    vz::WriteInt32(s, int32_t(e.Int("tag", 0, INT32_MIN, INT32_MAX)));
-    vz::WriteByte(s, e.Bool("visible", true) ? 1 : 0);
-    vz::WriteInt32(s, int32_t(e.Int("cursor", 0, INT16_MIN, INT16_MAX)));
-    vz::WriteByte(s, e.Bool("include_on_submit", true) ? 1 : 0);
-    vz::WriteByte(s, e.Bool("enabled", true) ? 1 : 0);
-    vz::WriteByte(s, e.Bool("show_popup", false) ? 1 : 0);
-    vz::WriteInt32(s, 0);  // extension block size
+void SetCommon(vz::TMyObject& d, const Entry& e, int32_t width, int32_t height) {
+    d.Name = e.Text("name", "");
+    d.Left = int32_t(e.Int("left", 0, INT32_MIN, INT32_MAX));
+    d.Top = int32_t(e.Int("top", 0, INT32_MIN, INT32_MAX));
+    d.Width = int32_t(e.Int("width", width, 0, INT32_MAX));
+    d.Height = int32_t(e.Int("height", height, 0, INT32_MAX));
+    d.Tag = int32_t(e.Int("tag", 0, INT32_MIN, INT32_MAX));
+    d.Visible = e.Bool("visible", true);
+    d.Cursor = int16_t(e.Int("cursor", 0, INT16_MIN, INT16_MAX));
+    d.IncludeOnSubmit = e.Bool("include_on_submit", true);
+    d.Enabled = e.Bool("enabled", true);
+    d.Showpopup = e.Bool("show_popup", false);
 }
 
-void WriteFont(vz::MemoryStream& s, const Entry& control) {
+void SetFont(vz::TMyFont& font, const Entry& control) {
     static const ManifestJson kEmpty = ManifestJson::object();
     const ManifestJson& j = control.Has("font") ? control.Json().at("font") : kEmpty;
     Entry f(j, control.PathOf("font"), control.Report());
@@ -102,226 +112,231 @@ void WriteFont(vz::MemoryStream& s, const Entry& control) {
     f.AllowOnly(
         {"name", "color", "size", "bold", "underline", "italic", "strike", "charset", "height"});
     // The defaults are those of a new control's font.
-    int32_t size = int32_t(f.Int("size", 8, 1, 1000));
-    vz::WriteString(s, f.Text("name", "MS Sans Serif"));
-    vz::WriteInt32(s, FormColor(f, "color", int32_t(vz::kColorWindowText)));
-    vz::WriteInt32(s, size);
-    vz::WriteByte(s,
-                  uint8_t((f.Bool("bold", false) ? 1 : 0) | (f.Bool("underline", false) ? 2 : 0) |
-                          (f.Bool("italic", false) ? 4 : 0) | (f.Bool("strike", false) ? 8 : 0)));
-    vz::WriteByte(s, uint8_t(f.Int("charset", 1, 0, 255)));
+    const vz::TMyFont fresh;
+    int32_t size = int32_t(f.Int("size", fresh.Size, 1, 1000));
+    font.Name = f.Text("name", fresh.Name);
+    font.Color = FormColor(f, "color", fresh.Color);
+    font.Size = size;
+    font.Style = uint8_t((f.Bool("bold", false) ? 1 : 0) | (f.Bool("underline", false) ? 2 : 0) |
+                         (f.Bool("italic", false) ? 4 : 0) | (f.Bool("strike", false) ? 8 : 0));
+    font.Charset = uint8_t(f.Int("charset", fresh.Charset, 0, 255));
     // The stored height wins over the size; at 96 dots per inch it follows from the size.
-    vz::WriteInt32(s, int32_t(f.Int("height", -((size * 96 + 36) / 72), INT32_MIN, INT32_MAX)));
+    font.Height = int32_t(f.Int("height", -((size * 96 + 36) / 72), INT32_MIN, INT32_MAX));
 }
 
 // A picture: a PNG (stored as a Windows bitmap), or a GIF, JPEG or BMP file as it is.
-void WritePicture(vz::MemoryStream& s, const Entry& e, const char* key,
-                  const std::string& baseDir) {
-    vz::Bytes data;
-    uint8_t format = 0;
+void SetPicture(vz::TMyFormBackground& picture, const Entry& e, const char* key,
+                const std::string& baseDir) {
+    using Picture = vz::TMyFormBackground;
     if (auto file = e.Has(key) ? e.MaybeText(key, true) : std::nullopt) {
         std::string ext = Upper(std::filesystem::path(*file).extension().string());
         if (ext == ".PNG") {
             if (auto image = ReadManifestPng(e, key, baseDir)) {
-                data = EncodeBitmapFile(*image);
-                format = '3';
+                picture.Data = EncodeBitmapFile(*image);
+                picture.Format = Picture::kBitmap;
             }
         } else if (ext == ".GIF" || ext == ".JPG" || ext == ".JPEG" || ext == ".BMP") {
-            format = ext == ".GIF" ? '2' : ext == ".BMP" ? '3' : '4';
-            data = ReadManifestFile(e, key, baseDir, *file).value_or(vz::Bytes{});
+            picture.Format = ext == ".GIF"   ? Picture::kGif
+                             : ext == ".BMP" ? Picture::kBitmap
+                                             : Picture::kJpeg;
+            picture.Data = ReadManifestFile(e, key, baseDir, *file).value_or(vz::Bytes{});
         } else {
             e.Fail(key, "a picture is a .png, .gif, .jpg or .bmp file");
         }
     }
-    vz::WriteBlob(s, data);
-    vz::WriteInt32(s, 0);
-    vz::WriteByte(s, format);
 }
 
-void WriteHtml(vz::MemoryStream& s, const Entry& control) {
+void SetHtml(vz::TMyHTMLFile& html, const Entry& control) {
     if (control.Has("address")) {
-        vz::WriteByte(s, 2);
-        vz::WriteString(s, control.Text("address", ""));
+        html.Kind = vz::kFileAtAddress;
+        html.Address = control.Text("address", "");
         return;
     }
-    vz::WriteByte(s, 1);
-    WriteStrings(s, control, "lines");
-    vz::MemoryStream images;
-    vz::WriteInt32(images, 0);  // no image files travel with the document
-    vz::WriteBlob(s, images.Data());
-    vz::WriteString(s, control.Text("path", ""));
+    html.Lines = Strings(control, "lines");
+    // No image files travel with the document.
+    html.ImageFiles = vz::TMyHTMLFile::MakeImageFiles({});
+    html.DocumentPath = control.Text("path", "");
 }
 
-void WriteMovie(vz::MemoryStream& s, const Entry& control, const std::string& baseDir) {
+void SetMovie(vz::TMyFlashFile& movie, const Entry& control, const std::string& baseDir) {
     if (control.Has("address")) {
-        vz::WriteByte(s, 2);
-        vz::WriteString(s, control.Text("address", ""));
+        movie.Kind = vz::kFileAtAddress;
+        movie.Address = control.Text("address", "");
         return;
     }
-    vz::WriteByte(s, 1);
-    vz::Bytes data;
-    std::string name;
     if (auto file = control.Has("movie") ? control.MaybeText("movie", true) : std::nullopt) {
-        name = std::filesystem::path(*file).filename().string();
-        data = ReadManifestFile(control, "movie", baseDir, *file).value_or(vz::Bytes{});
+        movie.FileName = std::filesystem::path(*file).filename().string();
+        movie.MovieData = ReadManifestFile(control, "movie", baseDir, *file).value_or(vz::Bytes{});
     }
-    vz::WriteBlob(s, data);
-    vz::WriteString(s, name);
 }
 
-void WriteRecord(vz::MemoryStream& out, int16_t type, const vz::Bytes& body) {
-    vz::WriteInt32(out, int32_t(body.size() + 2));
-    vz::WriteInt16(out, type);
-    out.Write(body.data(), body.size());
-}
-
-vz::Bytes FormBody(const Entry& form, const NameTables& names, const std::string& baseDir) {
-    vz::MemoryStream s;
-    WriteCommon(s, form, 423, 309);
-    vz::WriteString(s, form.Text("caption", ""));
-    vz::WriteInt32(s, FormColor(form, "color", kButtonFace));
-    vz::WriteByte(s, uint8_t(form.Choice("border", kBorders, 0, 6).value_or(3)));
-    vz::WriteByte(s, uint8_t(form.Choice("position", kPositions, 0, 16).value_or(4)));
-    WritePicture(s, form, "background", baseDir);
-    vz::WriteByte(s, form.Bool("borderless", false) ? 1 : 0);
-    uint8_t icons = 7;  // system menu, minimize, maximize
+vz::TMyForm FormDescription(const Entry& form, const NameTables& names,
+                            const std::string& baseDir) {
+    vz::TMyForm d;
+    SetCommon(d, form, kFormWidth, kFormHeight);
+    d.Caption = form.Text("caption", "");
+    d.Color = uint32_t(FormColor(form, "color", kButtonFace));
+    d.BorderStyle = uint8_t(form.Choice("border", kBorders, 0, 6).value_or(vz::fbsSizeable));
+    d.Position = uint8_t(form.Choice("position", kPositions, 0, 16).value_or(vz::fpoScreenCenter));
+    SetPicture(d.Background, form, "background", baseDir);
+    d.Borderless = form.Bool("borderless", false);
     if (const ManifestJson* list = form.Array("border_icons")) {
-        static const std::map<std::string, int> kIcons = {
-            {"system_menu", 1}, {"minimize", 2}, {"maximize", 4}, {"help", 8}};
-        icons = 0;
+        static const std::map<std::string, uint8_t> kIcons = {
+            {"system_menu", vz::kBorderIconSystemMenu},
+            {"minimize", vz::kBorderIconMinimize},
+            {"maximize", vz::kBorderIconMaximize},
+            {"help", vz::kBorderIconHelp}};
+        d.BorderIcons = 0;
         for (const auto& v : *list) {
             auto it = v.is_string() ? kIcons.find(v.get<std::string>()) : kIcons.end();
             if (it == kIcons.end())
                 form.Fail("border_icons", "expected system_menu, minimize, maximize or help");
             else
-                icons |= uint8_t(it->second);
+                d.BorderIcons |= it->second;
         }
     }
-    vz::WriteByte(s, icons);
-    vz::WriteString(s, form.Text("action_url", ""));
-    vz::WriteByte(s, form.Bool("always_on_top", false) ? 1 : 0);
-    vz::WriteByte(s, form.Bool("full_screen", false) ? 1 : 0);
-    vz::WriteByte(s, form.Bool("draggable", false) ? 1 : 0);
-    WriteScript(s, form, "on_show", names);
-    WriteScript(s, form, "on_close", names);
-    WriteScript(s, form, "on_click", names);
-    return s.TakeData();
+    d.ActionURL = form.Text("action_url", "");
+    d.AlwaysOnTop = form.Bool("always_on_top", false);
+    d.FullScreen = form.Bool("full_screen", false);
+    d.Dragable = form.Bool("draggable", false);
+    SetScript(d, vz::kOnShow, form, "on_show", names);
+    SetScript(d, vz::kOnClose, form, "on_close", names);
+    SetScript(d, vz::kOnClick, form, "on_click", names);
+    return d;
 }
 
-vz::Bytes ControlBody(const Entry& c, const ControlType& type, const NameTables& names,
-                      const std::string& baseDir) {
-    vz::MemoryStream s;
+std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlType& type,
+                                                  const NameTables& names,
+                                                  const std::string& baseDir) {
+    auto made = vz::CreateDescription(int16_t(type.type));
+    vz::TMyObject& d = *made;
     const int32_t w = type.width, h = type.height;
-    switch (type.code) {
-        case 2:  // the label keeps its caption before the common block
+    switch (type.type) {
+        case TMyType::Label: {  // the label keeps its caption before the common block
+            auto& label = static_cast<vz::TMyLabel&>(d);
             c.AllowOnly({"type", "name", "left", "top", "width", "height", "tag", "visible",
                          "cursor", "include_on_submit", "enabled", "show_popup", "caption", "font",
                          "on_click"});
-            vz::WriteString(s, c.Text("caption", ""));
-            WriteCommon(s, c, w, h);
-            WriteFont(s, c);
-            WriteScript(s, c, "on_click", names);
+            label.Caption = c.Text("caption", "");
+            SetCommon(d, c, w, h);
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case 3:
-            WriteCommon(s, c, w, h);
-            WritePicture(s, c, "picture", baseDir);
-            WriteScript(s, c, "on_click", names);
+        }
+        case TMyType::Image:
+            SetCommon(d, c, w, h);
+            SetPicture(static_cast<vz::TMyImage&>(d).Image, c, "picture", baseDir);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case 4:
-            WriteCommon(s, c, w, h);
-            vz::WriteString(s, c.Text("text", ""));
-            vz::WriteByte(s, c.Bool("password", false) ? 1 : 0);
-            WriteFont(s, c);
-            WriteScript(s, c, "on_change", names);
+        case TMyType::Edit: {
+            auto& edit = static_cast<vz::TMyEdit&>(d);
+            SetCommon(d, c, w, h);
+            edit.Text = c.Text("text", "");
+            edit.PasswordField = c.Bool("password", false);
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnChange, c, "on_change", names);
             break;
-        case 5:
-            WriteCommon(s, c, w, h);
-            vz::WriteString(s, c.Text("caption", "Button"));
-            vz::WriteString(s, c.Text("submit_value", ""));
-            vz::WriteByte(s, uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(0)));
-            WriteFont(s, c);
-            WriteScript(s, c, "on_click", names);
+        }
+        case TMyType::Button: {
+            auto& button = static_cast<vz::TMyButton&>(d);
+            SetCommon(d, c, w, h);
+            button.Caption = c.Text("caption", "Button");
+            button.SubmitValue = c.Text("submit_value", "");
+            button.Mode = uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(vz::Normal));
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case 6:
-        case 8:
-            WriteCommon(s, c, w, h);
-            WriteStrings(s, c, "items");
-            WriteFont(s, c);
-            WriteScript(s, c, "on_click", names);
+        }
+        case TMyType::ComboBox:
+        case TMyType::ListBox:
+            SetCommon(d, c, w, h);
+            static_cast<vz::TMyItemsControl&>(d).Items = Strings(c, "items");
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case 7:
-            WriteCommon(s, c, w, h);
-            WriteStrings(s, c, "items");
-            vz::WriteString(s, c.Text("caption", ""));
-            vz::WriteInt32(s, FormColor(c, "color", kButtonFace));
-            WriteFont(s, c);
-            WriteScript(s, c, "on_click", names);
+        case TMyType::RadioGroup: {
+            auto& group = static_cast<vz::TMyRadioGroup&>(d);
+            SetCommon(d, c, w, h);
+            group.Items = Strings(c, "items");
+            group.Caption = c.Text("caption", "");
+            group.Color = uint32_t(FormColor(c, "color", kButtonFace));
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case 9:
-            WriteCommon(s, c, w, h);
-            vz::WriteString(s, c.Text("caption", ""));
-            vz::WriteString(s, c.Text("checked_value", ""));
-            vz::WriteByte(s, c.Bool("checked", false) ? 1 : 0);
-            WriteFont(s, c);
-            WriteScript(s, c, "on_click", names);
+        }
+        case TMyType::CheckBox: {
+            auto& box = static_cast<vz::TMyCheckBox&>(d);
+            SetCommon(d, c, w, h);
+            box.Caption = c.Text("caption", "");
+            box.CheckedValue = c.Text("checked_value", "");
+            box.Checked = c.Bool("checked", false);
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case 10:
-            WriteCommon(s, c, w, h);
-            WriteStrings(s, c, "lines");
-            WriteFont(s, c);
-            WriteScript(s, c, "on_click", names);
-            WriteScript(s, c, "on_change", names);
+        }
+        case TMyType::Memo:
+            SetCommon(d, c, w, h);
+            static_cast<vz::TMyMemo&>(d).Lines = Strings(c, "lines");
+            SetFont(d.Font, c);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
+            SetScript(d, vz::kOnChange, c, "on_change", names);
             break;
-        case 11:
-            WriteCommon(s, c, w, h);
-            WriteHtml(s, c);
+        case TMyType::HTML:
+            SetCommon(d, c, w, h);
+            SetHtml(static_cast<vz::TMyHTML&>(d).HTML, c);
             break;
-        case 12:
-            WriteCommon(s, c, w, h);
-            WriteMovie(s, c, baseDir);
-            WriteScript(s, c, "on_download_error", names);
-            WriteScript(s, c, "on_download_start", names);
-            WriteScript(s, c, "on_download_data", names);
-            WriteScript(s, c, "on_download_end", names);
+        case TMyType::Flash:
+            SetCommon(d, c, w, h);
+            SetMovie(static_cast<vz::TMyFlash&>(d).FlashFile, c, baseDir);
+            SetScript(d, vz::kOnDownloadError, c, "on_download_error", names);
+            SetScript(d, vz::kOnDownloadStart, c, "on_download_start", names);
+            SetScript(d, vz::kOnDownloadData, c, "on_download_data", names);
+            SetScript(d, vz::kOnDownloadEnd, c, "on_download_end", names);
             break;
-        case 13:
-            WriteCommon(s, c, w, h);
-            vz::WriteByte(s, uint8_t(c.Int("style", 1, 0, 1)));
-            vz::WriteByte(s, uint8_t(c.Int("shape", 0, 0, 6)));
+        case TMyType::Bevel: {
+            auto& bevel = static_cast<vz::TMyBevel&>(d);
+            SetCommon(d, c, w, h);
+            bevel.Style = uint8_t(c.Int("style", bevel.Style, 0, 1));
+            bevel.Shape = uint8_t(c.Int("shape", bevel.Shape, 0, 6));
             break;
-        case 14:
-            WriteCommon(s, c, w, h);
-            vz::WriteByte(s, uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(0)));
-            WritePicture(s, c, "idle_picture", baseDir);
-            WritePicture(s, c, "hover_picture", baseDir);
-            WritePicture(s, c, "click_picture", baseDir);
-            WriteScript(s, c, "on_click", names);
-            WriteScript(s, c, "on_change_bitmap", names);
+        }
+        case TMyType::BitBtn: {
+            auto& button = static_cast<vz::TMyBitBtn&>(d);
+            SetCommon(d, c, w, h);
+            button.Mode = uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(vz::Normal));
+            SetPicture(button._IdleBitmap, c, "idle_picture", baseDir);
+            SetPicture(button._HoverBitmap, c, "hover_picture", baseDir);
+            SetPicture(button._ClickBitmap, c, "click_picture", baseDir);
+            SetScript(d, vz::kOnClick, c, "on_click", names);
+            button._OnChangeBitmap.ScriptId = ScriptRef(c, "on_change_bitmap", names);
+            break;
+        }
+        case TMyType::Form:
             break;
     }
-    return s.TakeData();
+    return made;
 }
 
 const char* const kCommonKeys[] = {"type",    "name",      "left",    "top",    "width",
                                    "height",  "tag",       "visible", "cursor", "include_on_submit",
                                    "enabled", "show_popup"};
 
-void AllowControlKeys(const Entry& c, int16_t code) {
-    std::map<int16_t, std::vector<const char*>> own = {
-        {3, {"picture", "on_click"}},
-        {4, {"text", "password", "font", "on_change"}},
-        {5, {"caption", "submit_value", "mode", "font", "on_click"}},
-        {6, {"items", "font", "on_click"}},
-        {7, {"items", "caption", "color", "font", "on_click"}},
-        {8, {"items", "font", "on_click"}},
-        {9, {"caption", "checked_value", "checked", "font", "on_click"}},
-        {10, {"lines", "font", "on_click", "on_change"}},
-        {11, {"address", "lines", "path"}},
-        {12,
+void AllowControlKeys(const Entry& c, TMyType code) {
+    std::map<TMyType, std::vector<const char*>> own = {
+        {TMyType::Image, {"picture", "on_click"}},
+        {TMyType::Edit, {"text", "password", "font", "on_change"}},
+        {TMyType::Button, {"caption", "submit_value", "mode", "font", "on_click"}},
+        {TMyType::ComboBox, {"items", "font", "on_click"}},
+        {TMyType::RadioGroup, {"items", "caption", "color", "font", "on_click"}},
+        {TMyType::ListBox, {"items", "font", "on_click"}},
+        {TMyType::CheckBox, {"caption", "checked_value", "checked", "font", "on_click"}},
+        {TMyType::Memo, {"lines", "font", "on_click", "on_change"}},
+        {TMyType::HTML, {"address", "lines", "path"}},
+        {TMyType::Flash,
          {"address", "movie", "on_download_error", "on_download_start", "on_download_data",
           "on_download_end"}},
-        {13, {"style", "shape"}},
-        {14,
+        {TMyType::Bevel, {"style", "shape"}},
+        {TMyType::BitBtn,
          {"mode", "idle_picture", "hover_picture", "click_picture", "on_click",
           "on_change_bitmap"}}};
     if (!own.count(code) || !c.Json().is_object()) return;
@@ -352,13 +367,13 @@ vz::Bytes CompileFormDefinition(const Entry& form, const NameTables& names,
     int64_t tag = form.Int("tag", 0, INT32_MIN, INT32_MAX);
     if ((tag & 0xffff) == 1 || (tag & 0xffff) == 0xffff)
         form.Fail("tag", "a form tag whose low 16 bits are 1 or 65535 breaks the form's reading");
-    vz::MemoryStream out;
-    WriteRecord(out, 1, FormBody(form, names, baseDir));
+    const vz::TMyForm formDescription = FormDescription(form, names, baseDir);
+    std::vector<std::unique_ptr<vz::TMyObject>> controls;
     std::map<std::string, int> seen;
-    if (const ManifestJson* controls = form.Array("controls")) {
-        for (size_t i = 0; i < controls->size(); ++i) {
+    if (const ManifestJson* list = form.Array("controls")) {
+        for (size_t i = 0; i < list->size(); ++i) {
             std::string where = form.PathOf("controls") + "[" + std::to_string(i) + "]";
-            const auto& j = (*controls)[i];
+            const auto& j = (*list)[i];
             if (j.is_object() && j.contains("name") && j["name"].is_string())
                 where += " " + Quoted(j["name"].get<std::string>());
             Entry c(j, where, form.Report());
@@ -378,12 +393,13 @@ vz::Bytes CompileFormDefinition(const Entry& form, const NameTables& names,
                 c.Fail("name", "a control needs a name (scripts find controls by name)");
             else if (seen[Upper(name)]++)
                 c.Fail("name", "duplicate control name " + Quoted(name));
-            AllowControlKeys(c, type->second.code);
-            WriteRecord(out, type->second.code, ControlBody(c, type->second, names, baseDir));
+            AllowControlKeys(c, type->second.type);
+            controls.push_back(ControlDescription(c, type->second, names, baseDir));
         }
     }
-    WriteRecord(out, -1, {});
-    return out.TakeData();
+    std::vector<const vz::TMyObject*> descriptions = {&formDescription};
+    for (const auto& control : controls) descriptions.push_back(control.get());
+    return vz::WriteFormDefinition(descriptions);
 }
 
 }  // namespace zpf

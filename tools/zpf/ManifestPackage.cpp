@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "Manifest.h"
+#include "expr/uZunaVariable.h"
 #include "image/Bitmap32.h"
 #include "image/ShapeSpans.h"
 #include "image/kvBitmap.h"
-#include "expr/uZunaVariable.h"
+#include "package/ActionCodes.h"
 #include "package/PackageWriter.h"
 #include "package/uZPF.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 vz::TZPFExeAction CallScript(int32_t scriptId) {
     vz::TZPFExeAction action;
-    action.name = "Run Script";
-    action.code = 20;
+    action.name = std::string(vz::ActionName(vz::CodeOf(vz::ActionCode::RunScript)));
+    action.code = vz::CodeOf(vz::ActionCode::RunScript);
     action.flag = 1;
     vz::MemoryStream params;
     vz::WriteInt32(params, 0);  // an integer item

@@ -5,6 +5,7 @@
 
 #include "ManifestEntry.h"
 #include "ManifestParts.h"
+#include "package/ActionCodes.h"
 
 namespace zpf {
 
@@ -206,31 +207,32 @@ void WriteItem(vz::MemoryStream& out, const Entry& item, const NameTables& names
 
 // If/Else/End If and While/End While must pair up; Break belongs in a loop.
 void CheckFlow(const Entry& owner, const char* key, const vz::TZPFActionList& actions) {
-    std::vector<std::pair<int32_t, size_t>> open;
+    using vz::ActionCode;
+    std::vector<std::pair<ActionCode, size_t>> open;
     auto at = [&](size_t i) { return std::string(key) + "[" + std::to_string(i) + "]"; };
     for (size_t i = 0; i < actions.size(); ++i) {
-        int32_t code = actions[i].code;
-        if (code == 27 || code == 30) {
+        const auto code = ActionCode(actions[i].code);
+        if (code == ActionCode::If || code == ActionCode::While) {
             open.push_back({code, i});
-        } else if (code == 28 || code == 29) {
-            if (open.empty() || open.back().first != 27)
-                owner.Fail(at(i),
-                           std::string(code == 28 ? "Else" : "End If") + " without a matching If");
-            else if (code == 29)
+        } else if (code == ActionCode::Else || code == ActionCode::EndIf) {
+            if (open.empty() || open.back().first != ActionCode::If)
+                owner.Fail(at(i), std::string(code == ActionCode::Else ? "Else" : "End If") +
+                                      " without a matching If");
+            else if (code == ActionCode::EndIf)
                 open.pop_back();
-        } else if (code == 31) {
-            if (open.empty() || open.back().first != 30)
+        } else if (code == ActionCode::EndWhile) {
+            if (open.empty() || open.back().first != ActionCode::While)
                 owner.Fail(at(i), "End While without a matching While");
             else
                 open.pop_back();
-        } else if (code == 40) {
+        } else if (code == ActionCode::BreakLoop) {
             bool inLoop = false;
-            for (const auto& o : open) inLoop |= o.first == 30;
+            for (const auto& o : open) inLoop |= o.first == ActionCode::While;
             if (!inLoop) owner.Fail(at(i), "Break Loop outside a While");
         }
     }
     for (const auto& [code, i] : open)
-        owner.Fail(at(i), code == 27 ? "If without End If" : "While without End While");
+        owner.Fail(at(i), code == ActionCode::If ? "If without End If" : "While without End While");
 }
 
 }  // namespace
@@ -245,11 +247,12 @@ vz::TZPFActionList CompileActions(const Entry& owner, const char* key, const Nam
         if (!a.IsObject()) continue;
         a.AllowOnly({"action", "code", "name", "flag", "params"});
         vz::TZPFExeAction action;
-        std::optional<int64_t> code = a.MaybeInt("code", -1, 115, false);
+        std::optional<int64_t> code =
+            a.MaybeInt("code", vz::CodeOf(vz::ActionCode::None), vz::kLastActionCode, false);
         if (a.Has("action")) {
             auto name = a.MaybeText("action", true);
             if (name) {
-                int32_t byName = ActionCodeByName(*name);
+                int32_t byName = vz::ActionCodeByName(*name);
                 if (byName < 0)
                     a.Fail("action", "unknown action " + Quoted(*name));
                 else if (code && *code != byName)
@@ -263,11 +266,12 @@ vz::TZPFActionList CompileActions(const Entry& owner, const char* key, const Nam
         }
         if (!code) continue;
         action.code = int32_t(*code);
-        const char* known = ActionNameByCode(action.code);
-        action.name = a.Text("name", known ? known : "[none]");
+        const std::string_view known = vz::ActionName(action.code);
+        action.name = a.Text("name", known.empty() ? "[none]" : std::string(known));
         action.flag = int32_t(a.Int("flag", 1, INT32_MIN, INT32_MAX));
-        if (action.flag == 0 && action.code >= 0 && action.code <= 10)
-            a.Fail("flag", "an action with code 10 or less and flag 0 loads as an empty slot");
+        if (action.flag == 0 && action.code >= 0 && action.code <= vz::kLastEmptyableCode)
+            a.Fail("flag", "an action with code " + std::to_string(vz::kLastEmptyableCode) +
+                               " or less and flag 0 loads as an empty slot");
         vz::MemoryStream params;
         if (const ManifestJson* items = a.Array("params")) {
             if (items->size() > 5) a.Fail("params", "an action takes at most five parameters");
