@@ -53,7 +53,7 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxW
         out.firstY = out.spans.front().y;
     }
     TBitmap32 pixels;
-    image.DrawClipped(pixels, std::min(maxWidth, kLargestView), std::min(maxHeight, kLargestView));
+    image.DrawClipped(pixels, maxWidth, maxHeight);
     int32_t width = pixels.Width(), height = pixels.Height();
     out.picture = std::make_shared<const Image>(width, height, pixels.TakePixels());
     return out;

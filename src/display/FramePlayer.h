@@ -17,8 +17,8 @@
 
 namespace vz {
 
-// The largest picture side a frame is prepared with when nothing smaller
-// bounds it: no desktop is wider or taller.
+// The largest picture side a frame is prepared with until the player is told
+// the desktop's size (ViewWidth, ViewHeight).
 constexpr int32_t kLargestView = 4096;
 
 // One frame variant made ready to show: its pixels and its window shape.

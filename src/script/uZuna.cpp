@@ -87,6 +87,12 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
     Window->SetTitle("Vezozadore");
     Window->SetHandler(this);
     Player.SetPackage(Package.get());
+    // No window outgrows the desktop: frames are prepared only as far as it.
+    if (p.desktop) {
+        Rect screen = p.desktop->Screen();
+        Player.ViewWidth = std::max<int32_t>(screen.Width(), 1);
+        Player.ViewHeight = std::max<int32_t>(screen.Height(), 1);
+    }
     timer1_ = p.timers->CreateRepeatingTimer();
     timer1_->SetInterval(100);
     timer1_->SetOnTimer([this] { RunEvent([this] { Timer1Timer(); }); });

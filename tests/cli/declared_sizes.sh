@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # Address-sanitized builds reserve terabytes of address space: no cap there.
 MEMORY_CAP_KB=204800
 if ldd "$ZPF" 2>/dev/null | grep -q 'libasan'; then MEMORY_CAP_KB=unlimited; fi
-TIME_LIMIT_S=20
+TIME_LIMIT_S=10
 
 # A 3 x 5 picture in a 37 x 41 window: sizes no other field of the package has.
 python3 - <<'PY'
