@@ -52,6 +52,16 @@ LastShape& LastShapeCache() {
     return cache;
 }
 
+// Pictures of up to this many bytes unpacked are inflated whole when read row
+// by row (faster); larger ones, which only a few bytes may declare, a row at
+// a time.
+constexpr size_t kWholeInflateLimit = size_t{16} << 20;
+
+Bytes& WholeInflateBuffer() {
+    thread_local Bytes buffer;
+    return buffer;
+}
+
 // Appends the runs of pixels differing from `key` in a row-major 32-bit
 // buffer. With firstOnly, stops at the first such pixel (nothing appended).
 template <typename PixelAt>
@@ -405,6 +415,21 @@ void TKVBitmap::VisitRows(const RowVisitor& visit) const {
             if (!emit(static_cast<uint32_t>(firstRow + r))) return;
         }
         return;
+    }
+    if (PixelCount() * 4 <= kWholeInflateLimit) {
+        // A picture of ordinary size inflates fastest in one go, into a
+        // buffer kept for the next one.
+        Bytes& whole = WholeInflateBuffer();
+        if (DecompressKnownSize(data.data(), data.size(), PixelCount() * 4, whole)) {
+            size_t held = whole.size() / 4;
+            for (uint32_t y = 0; y < height_ && y * w < held; ++y) {
+                size_t n = std::min(w, held - y * w);
+                std::memcpy(row.data(), whole.data() + y * w * 4, n * 4);
+                std::fill(row.begin() + static_cast<ptrdiff_t>(n), row.end(), 0u);
+                if (!emit(y)) return;
+            }
+            return;
+        }
     }
     // Inflate one row at a time: a few bytes may declare a huge picture.
     z_stream zs{};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "data/Deflate.h"
 #include "image/WindowsBitmap.h"
@@ -120,23 +121,28 @@ void ExpectAgreesWithFullPicture(const TKVBitmap& picture, const std::vector<TCo
 }  // namespace
 
 TEST(DeclaredSize, ShortDataReadsLikeTheFullPictureInEveryTurnAndKey) {
-    const uint16_t w = 37, h = 23;
-    // Two and a half rows of data: a partial last row, then nothing.
-    std::vector<TColor32> held;
-    for (int i = 0; i < w * 2 + w / 2; ++i)
-        held.push_back(i % 7 == 0 ? kBlack : (i % 3 ? kRed : 0));
-    Bytes rle;
-    // Bottom row: 5 red, a delta up 9 rows and right 4, 3 green, end.
-    for (uint8_t b : {5, 0, 0, 2, 4, 9, 3, 1, 0, 1}) rle.push_back(b);
     struct Source {
-        const char* name;
+        std::string name;
         TKVBitmap picture;
+        uint16_t w, h;
         std::vector<TColor32> pixels;  // unturned, in full
     };
     std::vector<Source> sources;
-    std::vector<TColor32> padded = held;
-    padded.resize(size_t(w) * h, 0);
-    sources.push_back({"short zlib pixels", LoadBlock(ShortPackedBlock(w, h, held)), padded});
+    // Two and a half rows of zlib data: a partial last row, then nothing. A
+    // small picture, and one too large to be inflated in one go.
+    for (auto [w, h] : {std::pair<uint16_t, uint16_t>{37, 23}, {4111, 1031}}) {
+        std::vector<TColor32> held;
+        for (int i = 0; i < w * 2 + w / 2; ++i)
+            held.push_back(i % 7 == 0 ? kBlack : (i % 3 ? kRed : 0));
+        std::vector<TColor32> padded = held;
+        padded.resize(size_t(w) * h, 0);
+        sources.push_back({"short zlib pixels " + std::to_string(w),
+                           LoadBlock(ShortPackedBlock(w, h, held)), w, h, padded});
+    }
+    // Bottom row: 5 red, a delta up 9 rows and right 4, 3 green, end.
+    const uint16_t w = 37, h = 23;
+    Bytes rle;
+    for (uint8_t b : {5, 0, 0, 2, 4, 9, 3, 1, 0, 1}) rle.push_back(b);
     Bytes file = Rle8File(w, h, rle);
     TKVBitmap fromFile;
     ASSERT_TRUE(fromFile.LoadFromBitmapFile(file.data(), file.size(), false));
@@ -145,7 +151,7 @@ TEST(DeclaredSize, ShortDataReadsLikeTheFullPictureInEveryTurnAndKey) {
     std::vector<TColor32> filePixels(decoded.pixels.size());
     for (size_t i = 0; i < filePixels.size(); ++i)
         filePixels[i] = decoded.pixels[i] == 0 ? 0 : (decoded.pixels[i] | kBlack);
-    sources.push_back({"sparse run-length file", fromFile, filePixels});
+    sources.push_back({"sparse run-length file", fromFile, w, h, filePixels});
     for (TColor32 key : {kBlack, TColor32{0}, kRed}) {
         for (Turn turn :
              {Turn{false, false}, Turn{true, false}, Turn{false, true}, Turn{true, true}}) {
@@ -155,10 +161,10 @@ TEST(DeclaredSize, ShortDataReadsLikeTheFullPictureInEveryTurnAndKey) {
                 p.TransparentColor = key;
                 if (turn.mirror) p.MirrorHorizontal();
                 if (turn.flip) p.FlipVertical();
-                ExpectAgreesWithFullPicture(p, TurnedPixels(s.pixels, w, h, turn),
-                                            std::string(s.name) + " key " + std::to_string(key) +
-                                                " mirror " + std::to_string(turn.mirror) +
-                                                " flip " + std::to_string(turn.flip));
+                ExpectAgreesWithFullPicture(p, TurnedPixels(s.pixels, s.w, s.h, turn),
+                                            s.name + " key " + std::to_string(key) + " mirror " +
+                                                std::to_string(turn.mirror) + " flip " +
+                                                std::to_string(turn.flip));
             }
         }
     }
