@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Packages of well under 1 KB that declare huge pictures or windows: dump,
-# run and preview must cost what the data holds and what a window shows, not
-# what the package declares. Each command runs under a memory cap and a time
-# limit; before the fix they zero-filled hundreds of megabytes per frame.
+# run, preview and frames must cost what the data holds and what a window
+# shows, not what the package declares. Each command runs under a memory cap
+# and a time limit; they used to zero-fill hundreds of megabytes per frame.
 set -euo pipefail
 ZPF=$(realpath "$1")
 WORK=$(mktemp -d)
@@ -69,6 +69,8 @@ for pkg in big_picture big_window both; do
     capped "$ZPF" preview "$pkg.zpf" Idle -o "$pkg.gif" 2> "$pkg.preview.err" ||
         fail "$pkg: zpf preview failed or went over its bounds: $(cat "$pkg.preview.err")"
     [ "$(stat -c %s "$pkg.gif")" -lt 2000000 ] || fail "$pkg: preview of $(stat -c %s "$pkg.gif") bytes"
+    capped "$ZPF" frames "$pkg.zpf" --out "$pkg.frames" > /dev/null 2> "$pkg.frames.err" ||
+        fail "$pkg: zpf frames failed or went over its bounds: $(cat "$pkg.frames.err")"
 done
 
 # What the data holds is still what is shown: the picture's first rows and
