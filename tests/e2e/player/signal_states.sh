@@ -21,14 +21,16 @@ ends_soon() {
   wait_until 3 process_gone "$PLAYER_PID" || fail "$what: the player did not end on SIG$sig"
 }
 
+# (Not SIGINT here: a background job of a script starts with SIGINT ignored
+# until the player installs its handler.)
 start_player "$WORK/plain.zpf"
 sleep 0.05
-ends_soon INT "at start"
+ends_soon TERM "at start"
 
 start_player "$WORK/spin.zpf"
 sleep 2  # the start script is spinning by now
 kill -0 "$PLAYER_PID" 2>/dev/null || fail "the spinning character ended by itself"
-ends_soon TERM "during a runaway script"
+ends_soon INT "during a runaway script"
 
 # A file that is no package: a message box waits for the user at start.
 start_player "$WORK/broken.zpf"
