@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang clang-format
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   zlib1g-dev libdeflate-dev libpng-dev libgif-dev libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libpugixml-dev
   qt6-base-dev libx11-dev libxcb1-dev libxext-dev libxtst-dev

@@ -46,6 +46,12 @@ CharacterStage::CharacterStage(const Platform& platform, TZPF& package, TSystemS
     window_->SetTitle("Vezozadore");
     window_->SetHandler(this);
     player_.SetPackage(&package_);
+    // No window outgrows the desktop: frames are prepared only as far as it.
+    if (platform.desktop) {
+        Rect screen = platform.desktop->Screen();
+        player_.ViewWidth = std::max<int32_t>(screen.Width(), 1);
+        player_.ViewHeight = std::max<int32_t>(screen.Height(), 1);
+    }
     clock_ = platform.timers->CreateRepeatingTimer();
     clock_->SetInterval(kClockInterval);
     clock_->SetOnTimer([this] { host_.RunEvent([this] { Tick(); }); });

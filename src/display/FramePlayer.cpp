@@ -24,7 +24,8 @@ std::vector<Span> ToSpans(const Bytes& stream) {
 
 }  // namespace
 
-PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant) {
+PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxWidth,
+                           int32_t maxHeight) {
     PreparedFrame out;
     if (variant > 2) variant = 0;
     // The loader makes the mirrored and flipped variants an animation shows;
@@ -52,7 +53,7 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant) {
         out.firstY = out.spans.front().y;
     }
     TBitmap32 pixels;
-    image.DrawTo(pixels, false);
+    image.DrawClipped(pixels, maxWidth, maxHeight);
     int32_t width = pixels.Width(), height = pixels.Height();
     out.picture = std::make_shared<const Image>(width, height, pixels.TakePixels());
     return out;
@@ -142,8 +143,9 @@ void TFramePlayer::StepOnce() {
         if (!Muted) {
             for (TZunaSound& s : f.Sounds) {
                 ++s.PlayCount;
-                bool play = s.PlayMode == 2 ||
-                            ((s.PlayMode == 1 || s.PlayMode == 3 || s.PlayMode == 4) && s.PlayCount == 1);
+                bool play =
+                    s.PlayMode == 2 ||
+                    ((s.PlayMode == 1 || s.PlayMode == 3 || s.PlayMode == 4) && s.PlayCount == 1);
                 if (play && OnPlaySound) OnPlaySound(s);
             }
         }
@@ -183,16 +185,18 @@ const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) 
         it->second.lastUse = ++useClock_;
         return it->second.frame;
     }
-    PreparedFrame frame = PrepareFrame(a->Frames[size_t(frameIndex)], variant);
+    PreparedFrame frame =
+        PrepareFrame(a->Frames[size_t(frameIndex)], variant, std::min<int32_t>(a->Width, ViewWidth),
+                     std::min<int32_t>(a->Height, ViewHeight));
     size_t bytes = frame.picture->Pixels().size() * sizeof(Argb);
     if (bytes > kCacheLimit) {
         scratch_ = std::move(frame);
         return scratch_;
     }
     while (!cache_.empty() && cacheBytes_ + bytes > kCacheLimit) {
-        auto oldest = std::min_element(cache_.begin(), cache_.end(), [](const auto& x, const auto& y) {
-            return x.second.lastUse < y.second.lastUse;
-        });
+        auto oldest = std::min_element(
+            cache_.begin(), cache_.end(),
+            [](const auto& x, const auto& y) { return x.second.lastUse < y.second.lastUse; });
         cacheBytes_ -= oldest->second.bytes;
         cache_.erase(oldest);
     }

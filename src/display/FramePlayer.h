@@ -17,6 +17,10 @@
 
 namespace vz {
 
+// The largest picture side a frame is prepared with until the player is told
+// the desktop's size (ViewWidth, ViewHeight).
+constexpr int32_t kLargestView = 4096;
+
 // One frame variant made ready to show: its pixels and its window shape.
 // The picture is shared, never changed after preparing: windows show it
 // without copying it.
@@ -32,7 +36,9 @@ struct PreparedFrame {
 // Decodes a frame's stored image for a variant (mirroring or flipping the
 // normal image as needed) and its shape: the stored spans when there are any,
 // otherwise computed from the picture when it is transparent.
-PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant);
+// Only the top-left part a window of maxWidth x maxHeight shows is decoded.
+PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxWidth = kLargestView,
+                           int32_t maxHeight = kLargestView);
 
 class TFramePlayer {
 public:
@@ -78,6 +84,10 @@ public:
     bool Muted = false;
     // The image variant shown: 0 normal, 1 mirrored, 2 flipped.
     uint8_t Variant = 0;
+    // The largest window the desktop holds; a frame is prepared only as far
+    // as both this and its animation's window reach.
+    int32_t ViewWidth = kLargestView;
+    int32_t ViewHeight = kLargestView;
 
     // The prepared frame of the current animation (kept for later showings).
     const PreparedFrame& Prepared(int32_t frameIndex, size_t variant);

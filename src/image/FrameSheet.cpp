@@ -4,20 +4,20 @@
 
 namespace vz {
 
-TBitmap32 CutOutFrame(const TKVBitmap& image, const Bytes* shape) {
-    std::vector<TColor32> pixels;
-    image.ReadPixels(pixels);
-    TBitmap32 out(image.Width(), image.Height());
+TBitmap32 CutOutFrame(const TKVBitmap& image, const Bytes* shape, int maxWidth, int maxHeight) {
+    TBitmap32 pixels;
+    image.DrawClipped(pixels, maxWidth, maxHeight);
+    TBitmap32 out(pixels.Width(), pixels.Height());
     if (out.Empty()) return out;
     if (!shape) {
-        for (size_t i = 0; i < pixels.size(); ++i) out.Bits()[i] = pixels[i] | 0xff000000u;
+        for (size_t i = 0; i < pixels.Pixels().size(); ++i)
+            out.Bits()[i] = pixels.Bits()[i] | 0xff000000u;
         return out;
     }
     for (const ShapeSpan& s : DecodeSpans(*shape)) {
         if (s.y >= out.Height()) continue;
         int end = std::min<int>(s.xEnd, out.Width());
-        for (int x = s.xStart; x < end; ++x)
-            out.SetPixel(x, s.y, pixels[static_cast<size_t>(s.y) * out.Width() + x] | 0xff000000u);
+        for (int x = s.xStart; x < end; ++x) out.SetPixel(x, s.y, pixels.Pixel(x, s.y) | 0xff000000u);
     }
     return out;
 }

@@ -10,8 +10,10 @@ namespace vz {
 
 // The frame's pixels inside `shape` (a span stream) made opaque, everything
 // outside fully transparent. A null shape keeps the whole rectangle (a frame
-// without transparency shows all of it).
-TBitmap32 CutOutFrame(const TKVBitmap& image, const Bytes* shape);
+// without transparency shows all of it). Only the top-left maxWidth x
+// maxHeight of the picture is cut out.
+TBitmap32 CutOutFrame(const TKVBitmap& image, const Bytes* shape, int maxWidth = 0xffff,
+                      int maxHeight = 0xffff);
 
 // The pictures in a grid of `columns` cells of the largest picture's size,
 // `gap` pixels apart, over a light checkerboard that shows what is cut away.

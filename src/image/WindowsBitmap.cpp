@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdint>
 
 namespace vz {
 
@@ -147,16 +149,28 @@ bool ReadLayout(const uint8_t* data, size_t size, Layout& l) {
     return l.bitsOffset < size;
 }
 
+// Receives the decoded pixels. Without a target it only records which rows
+// (top-down) the data defines, so a run-length picture can be measured before
+// anything is allocated for it.
 class PixelSink {
 public:
-    PixelSink(const Layout& l, WindowsBitmap& out) : l_(l), out_(out) {}
+    PixelSink(const Layout& l, WindowsBitmap* out, int64_t firstRow)
+        : l_(l), out_(out), firstRow_(firstRow) {}
 
     // Row counts from the first stored row.
     void Put(int64_t x, int64_t row, uint32_t pixel) {
         if (x < 0 || row < 0 || x >= l_.width || row >= l_.height) return;
         int64_t y = l_.topDown ? row : l_.height - 1 - row;
-        out_.pixels[static_cast<size_t>(y * l_.width + x)] = pixel;
+        if (!out_) {
+            minRow_ = std::min(minRow_, y);
+            maxRow_ = std::max(maxRow_, y);
+            return;
+        }
+        out_->pixels[static_cast<size_t>((y - firstRow_) * l_.width + x)] = pixel;
     }
+    // The band of rows the data defines; empty (first > last) when none.
+    int64_t MinRow() const { return minRow_; }
+    int64_t MaxRow() const { return maxRow_; }
     void PutIndex(int64_t x, int64_t row, uint32_t index) {
         // An index past the palette names no colour: the pixel stays undefined.
         if (index < l_.palette.size()) Put(x, row, l_.palette[index]);
@@ -164,7 +178,10 @@ public:
 
 private:
     const Layout& l_;
-    WindowsBitmap& out_;
+    WindowsBitmap* out_;
+    int64_t firstRow_ = 0;
+    int64_t minRow_ = INT64_MAX;
+    int64_t maxRow_ = -1;
 };
 
 bool DecodeUncompressed(const uint8_t* data, size_t size, const Layout& l, PixelSink& sink) {
@@ -259,8 +276,9 @@ uint32_t WindowsBitmap::ColorAt(int x, int y) const {
     return ((p >> 16) & 0xff) | (p & 0xff00) | ((p & 0xff) << 16);
 }
 
-bool DecodeWindowsBitmap(const uint8_t* data, size_t size, WindowsBitmap& out) {
+bool DecodeWindowsBitmapBand(const uint8_t* data, size_t size, WindowsBitmap& out, int& firstRow) {
     out = WindowsBitmap();
+    firstRow = 0;
     if (!data) return false;
     Layout l;
     if (!ReadLayout(data, size, l)) return false;
@@ -268,14 +286,38 @@ bool DecodeWindowsBitmap(const uint8_t* data, size_t size, WindowsBitmap& out) {
     result.width = static_cast<int>(l.width);
     result.height = static_cast<int>(l.height);
     result.bitsPerPixel = l.bpp;
-    result.pixels.assign(static_cast<size_t>(l.width * l.height), 0);
-    PixelSink sink(l, result);
     if (l.compression == kBiRle8 || l.compression == kBiRle4) {
-        DecodeRunLength(data, size, l, sink);
-    } else if (!DecodeUncompressed(data, size, l, sink)) {
-        return false;
+        // The declared size says nothing of what the codes hold: measure the
+        // rows they define first and allocate only those.
+        PixelSink measure(l, nullptr, 0);
+        DecodeRunLength(data, size, l, measure);
+        if (measure.MaxRow() >= measure.MinRow()) {
+            firstRow = static_cast<int>(measure.MinRow());
+            size_t rows = static_cast<size_t>(measure.MaxRow() - measure.MinRow() + 1);
+            result.pixels.assign(rows * static_cast<size_t>(l.width), 0);
+            PixelSink sink(l, &result, firstRow);
+            DecodeRunLength(data, size, l, sink);
+        }
+    } else {
+        // Uncompressed rows are all in the data (checked before allocating).
+        result.pixels.assign(static_cast<size_t>(l.width * l.height), 0);
+        PixelSink sink(l, &result, 0);
+        if (!DecodeUncompressed(data, size, l, sink)) return false;
     }
     out = std::move(result);
+    return true;
+}
+
+bool DecodeWindowsBitmap(const uint8_t* data, size_t size, WindowsBitmap& out) {
+    int firstRow = 0;
+    if (!DecodeWindowsBitmapBand(data, size, out, firstRow)) return false;
+    size_t full = static_cast<size_t>(out.width) * static_cast<size_t>(out.height);
+    if (out.pixels.size() != full) {
+        std::vector<uint32_t> pixels(full, 0);
+        std::copy(out.pixels.begin(), out.pixels.end(),
+                  pixels.begin() + static_cast<ptrdiff_t>(firstRow) * out.width);
+        out.pixels = std::move(pixels);
+    }
     return true;
 }
 

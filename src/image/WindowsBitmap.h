@@ -41,6 +41,11 @@ bool DecodeWindowsBitmap(const uint8_t* data, size_t size, WindowsBitmap& out);
 inline bool DecodeWindowsBitmap(const Bytes& data, WindowsBitmap& out) {
     return DecodeWindowsBitmap(data.data(), data.size(), out);
 }
+// The same, but `out.pixels` holds only the band of rows the data defines,
+// from row `firstRow` down (empty when it defines none); the rows around it
+// are undefined. A run-length file of a few bytes that declares a huge
+// picture costs only what its codes describe.
+bool DecodeWindowsBitmapBand(const uint8_t* data, size_t size, WindowsBitmap& out, int& firstRow);
 
 // Writes a bitmap file of 24 or 32 bits per pixel (any other depth is written
 // as 24), bottom-up unless `topDown`. 32-bit files keep the alpha byte.

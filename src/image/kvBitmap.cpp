@@ -52,11 +52,14 @@ LastShape& LastShapeCache() {
     return cache;
 }
 
-// Scratch pixels for shapes of packed pictures, reused so each frame does not
-// fault in a fresh buffer.
-Bytes& ScratchPixels() {
-    thread_local Bytes scratch;
-    return scratch;
+// Pictures of up to this many bytes unpacked are inflated whole when read row
+// by row (faster); larger ones, which only a few bytes may declare, a row at
+// a time.
+constexpr size_t kWholeInflateLimit = size_t{16} << 20;
+
+Bytes& WholeInflateBuffer() {
+    thread_local Bytes buffer;
+    return buffer;
 }
 
 // Appends the runs of pixels differing from `key` in a row-major 32-bit
@@ -222,18 +225,28 @@ void TKVBitmap::SaveToStream(MemoryStream& s) const {
 bool TKVBitmap::LoadFromBitmapFile(const uint8_t* data, size_t size, bool compressed) {
     Clear();
     WindowsBitmap bitmap;
+    int firstRow = 0;
     try {
         if (compressed) {
             Bytes file = DecompressBuffer(data, size);
-            if (!DecodeWindowsBitmap(file, bitmap)) return false;
-        } else if (!DecodeWindowsBitmap(data, size, bitmap)) {
+            if (!DecodeWindowsBitmapBand(file.data(), file.size(), bitmap, firstRow)) return false;
+        } else if (!DecodeWindowsBitmapBand(data, size, bitmap, firstRow)) {
             return false;
         }
     } catch (const EDeflateError&) {
         return false;
     }
-    Assign(bitmap);
-    if (!hasPixels_) return false;
+    if (bitmap.Empty() || bitmap.width > 0xffff || bitmap.height > 0xffff) return false;
+    if (bitmap.pixels.size() == static_cast<size_t>(bitmap.width) * bitmap.height) {
+        Assign(bitmap);
+        if (!hasPixels_) return false;
+    } else {
+        // Only part of the picture is defined: keep just the file, whose rows
+        // are decoded again wherever they are needed.
+        width_ = static_cast<uint16_t>(bitmap.width);
+        height_ = static_cast<uint16_t>(bitmap.height);
+        Transparent = bitmap.transparent;
+    }
     auto source = std::make_shared<PackedSource>();
     source->data.assign(data, data + size);
     source->bitmapFile = true;
@@ -324,6 +337,8 @@ TColor32 TKVBitmap::Pixel(size_t i) const {
 }
 
 void TKVBitmap::ApplyTurn(Bytes& pixels, uint8_t turn) const {
+    // A picture may declare a width of 0 and a height of more.
+    if (width_ == 0 || height_ == 0 || pixels.size() < PixelCount() * 4) return;
     size_t rowBytes = static_cast<size_t>(width_) * 4;
     if (turn & kTurnMirror) {
         for (size_t y = 0; y < height_; ++y) {
@@ -342,6 +357,123 @@ void TKVBitmap::ApplyTurn(Bytes& pixels, uint8_t turn) const {
     }
 }
 
+uint32_t TKVBitmap::HeldRows() const {
+    uint32_t rows = 0;
+    VisitRows([&rows](uint32_t, const TColor32*) {
+        ++rows;
+        return true;
+    });
+    return rows;
+}
+
+void TKVBitmap::VisitRows(const RowVisitor& visit) const {
+    if (width_ == 0 || height_ == 0) return;
+    const size_t w = width_;
+    std::vector<TColor32> row(w, 0);
+    if (hasPixels_ || !packed_) {
+        // Pixels (already turned) or palette indices, as far as they go.
+        size_t held = hasPixels_ ? pixels_.size() / 4 : (hasPalette_ ? indices_.size() : 0);
+        held = std::min(held, PixelCount());
+        for (uint32_t y = 0; y < height_ && y * w < held; ++y) {
+            size_t n = std::min(w, held - y * w);
+            if (hasPixels_) {
+                std::memcpy(row.data(), pixels_.data() + y * w * 4, n * 4);
+            } else {
+                for (size_t x = 0; x < n; ++x) row[x] = Pixel(y * w + x);
+            }
+            std::fill(row.begin() + static_cast<ptrdiff_t>(n), row.end(), 0u);
+            if (!visit(y, row.data())) return;
+        }
+        return;
+    }
+    const bool mirror = turn_ & kTurnMirror;
+    const bool flip = turn_ & kTurnFlip;
+    auto emit = [&](uint32_t storedY) {
+        if (mirror) std::reverse(row.begin(), row.end());
+        return visit(flip ? height_ - 1u - storedY : storedY, row.data());
+    };
+    const Bytes& data = packed_->data;
+    if (packed_->bitmapFile) {
+        WindowsBitmap bitmap;
+        int firstRow = 0;
+        bool ok = false;
+        try {
+            if (packed_->compressed) {
+                Bytes file = DecompressBuffer(data.data(), data.size());
+                ok = DecodeWindowsBitmapBand(file.data(), file.size(), bitmap, firstRow);
+            } else {
+                ok = DecodeWindowsBitmapBand(data.data(), data.size(), bitmap, firstRow);
+            }
+        } catch (const EDeflateError&) {
+        }
+        if (!ok || bitmap.width != width_ || bitmap.height != height_) return;
+        size_t rows = bitmap.pixels.size() / w;
+        for (size_t r = 0; r < rows; ++r) {
+            const uint32_t* src = bitmap.pixels.data() + r * w;
+            for (size_t x = 0; x < w; ++x)
+                row[x] = (src[x] >> 24) == 0 ? 0u : (src[x] | 0xff000000u);
+            if (!emit(static_cast<uint32_t>(firstRow + r))) return;
+        }
+        return;
+    }
+    if (PixelCount() * 4 <= kWholeInflateLimit) {
+        // A picture of ordinary size inflates fastest in one go, into a
+        // buffer kept for the next one.
+        Bytes& whole = WholeInflateBuffer();
+        if (DecompressKnownSize(data.data(), data.size(), PixelCount() * 4, whole)) {
+            size_t held = whole.size() / 4;
+            for (uint32_t y = 0; y < height_ && y * w < held; ++y) {
+                size_t n = std::min(w, held - y * w);
+                std::memcpy(row.data(), whole.data() + y * w * 4, n * 4);
+                std::fill(row.begin() + static_cast<ptrdiff_t>(n), row.end(), 0u);
+                if (!emit(y)) return;
+            }
+            return;
+        }
+    }
+    // Inflate one row at a time: a few bytes may declare a huge picture.
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return;
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(std::min<size_t>(data.size(), UINT_MAX));
+    const size_t rowBytes = w * 4;
+    auto* out = reinterpret_cast<uint8_t*>(row.data());
+    uint32_t y = 0;
+    size_t filled = 0;
+    bool going = true;
+    while (going && y < height_) {
+        zs.next_out = out + filled;
+        zs.avail_out = static_cast<uInt>(rowBytes - filled);
+        int status = inflate(&zs, Z_NO_FLUSH);
+        filled = rowBytes - zs.avail_out;
+        if (filled == rowBytes) {
+            going = emit(y++);
+            filled = 0;
+        }
+        if (status != Z_OK) break;
+    }
+    inflateEnd(&zs);
+    if (going && filled > 0 && y < height_) {
+        std::memset(out + filled, 0, rowBytes - filled);
+        emit(y);
+    }
+}
+
+void TKVBitmap::DrawClipped(TBitmap32& surface, int maxWidth, int maxHeight) const {
+    int width = std::min<int>(width_, std::max(maxWidth, 0));
+    int height = std::min<int>(height_, std::max(maxHeight, 0));
+    surface.SetSize(width, height);
+    if (surface.Empty()) return;
+    const bool bottomUp = packed_ && !hasPixels_ && (turn_ & kTurnFlip);
+    VisitRows([&](uint32_t y, const TColor32* row) {
+        if (y < static_cast<uint32_t>(height))
+            std::copy(row, row + width, surface.Row(static_cast<int>(y)));
+        // Top-down rows past the clip can only fall outside it too.
+        return bottomUp || y + 1 < static_cast<uint32_t>(height);
+    });
+    surface.Changed();
+}
+
 void TKVBitmap::DecodePackedInto(Bytes& out) const {
     size_t expected = PixelCount() * 4;
     if (!packed_) {
@@ -351,20 +483,13 @@ void TKVBitmap::DecodePackedInto(Bytes& out) const {
     const Bytes& data = packed_->data;
     if (packed_->bitmapFile) {
         out.assign(expected, 0);
-        WindowsBitmap bitmap;
-        bool ok = false;
-        try {
-            ok = packed_->compressed
-                     ? DecodeWindowsBitmap(DecompressBuffer(data.data(), data.size()), bitmap)
-                     : DecodeWindowsBitmap(data, bitmap);
-        } catch (const EDeflateError&) {
-        }
-        if (ok && bitmap.width == width_ && bitmap.height == height_) {
-            for (size_t i = 0; i < bitmap.pixels.size(); ++i) {
-                uint32_t p = bitmap.pixels[i];
-                Store32(out.data() + i * 4, (p >> 24) == 0 ? 0u : (p | 0xff000000u));
-            }
-        }
+        const size_t w = width_;
+        // The rows arrive turned already; the turn is not applied again.
+        VisitRows([&](uint32_t y, const TColor32* row) {
+            std::memcpy(out.data() + y * w * 4, row, w * 4);
+            return true;
+        });
+        return;
     } else if (!DecompressKnownSize(data.data(), data.size(), expected, out)) {
         // Not a clean stream of at most the expected size: keep what inflates.
         out.assign(expected, 0);
@@ -401,6 +526,7 @@ void TKVBitmap::Pack() {
 void TKVBitmap::ReadPixels(std::vector<TColor32>& out) const {
     size_t count = PixelCount();
     out.assign(count, 0);
+    if (count == 0) return;
     if (hasPixels_) {
         std::memcpy(out.data(), pixels_.data(), std::min(pixels_.size(), count * 4));
     } else if (packed_) {
@@ -420,13 +546,28 @@ ShapePoint TKVBitmap::FindTransparentPixel() const {
         for (size_t i = 0; i < count && found == count; ++i)
             if (Pixel(i) == TransparentColor) found = i;
     } else {
-        Bytes buffer;
-        DecodePackedInto(buffer);
-        for (size_t i = 0; i < count; ++i)
-            if (Load32(buffer.data() + i * 4) == TransparentColor) {
-                found = i;
-                break;
+        // Row by row: rows the data does not hold are all 0.
+        std::vector<bool> isHeld(height_, false);
+        const bool topDown = !(turn_ & kTurnFlip);
+        VisitRows([&](uint32_t y, const TColor32* row) {
+            isHeld[y] = true;
+            size_t at = static_cast<size_t>(y) * width_;
+            if (at < found) {
+                for (size_t x = 0; x < width_; ++x)
+                    if (row[x] == TransparentColor) {
+                        found = at + x;
+                        break;
+                    }
             }
+            return !(topDown && found < count);
+        });
+        if (TransparentColor == 0) {
+            for (uint32_t y = 0; y < height_; ++y)
+                if (!isHeld[y]) {
+                    found = std::min(found, static_cast<size_t>(y) * width_);
+                    break;
+                }
+        }
     }
     if (found == count) return {};
     return {static_cast<int>(found % width_), static_cast<int>(found / width_)};
@@ -542,9 +683,8 @@ ShapePoint TKVBitmap::ComputeShape(MemoryStream& spans, bool firstOnly) {
             runs = TurnSpans(cache.spans, width_, height_, diff & kTurnMirror, diff & kTurnFlip);
             first = FirstSpanPoint(runs);
         } else {
-            Bytes& scratch = ScratchPixels();
-            DecodePackedInto(scratch);
-            first = ScanPixelBuffer(scratch, width_, height_, TransparentColor, false, &runs);
+            runs = PackedShape();
+            first = FirstSpanPoint(runs);
             if (packed_) {
                 cache.source = packed_;
                 cache.sourceAddress = packed_.get();
@@ -559,6 +699,43 @@ ShapePoint TKVBitmap::ComputeShape(MemoryStream& spans, bool firstOnly) {
     if (!firstOnly) spans.Write(runs.data(), runs.size());
     if (packed_) FreePixels();
     return first;
+}
+
+// Row by row from the packed bytes: rows the data does not hold are all 0,
+// one full-width run each unless 0 is the background colour.
+Bytes TKVBitmap::PackedShape() const {
+    const TColor32 key = TransparentColor;
+    // Each held row's runs, in the order the rows come.
+    Bytes held;
+    std::vector<std::pair<uint32_t, size_t>> rows;  // row, end offset in `held`
+    VisitRows([&](uint32_t y, const TColor32* row) {
+        ScanRuns(width_, 1, key, false, &held, [row](size_t i) { return row[i]; });
+        rows.emplace_back(y, held.size());
+        return true;
+    });
+    // The runs were written for row 0: put in each run's row as it is copied.
+    std::vector<std::pair<size_t, size_t>> rowBytes(height_, {0, 0});
+    std::vector<bool> isHeld(height_, false);
+    size_t start = 0;
+    for (const auto& [y, end] : rows) {
+        rowBytes[y] = {start, end};
+        isHeld[y] = true;
+        start = end;
+    }
+    Bytes out;
+    const bool zeroIsOpaque = key != 0;
+    for (uint32_t y = 0; y < height_; ++y) {
+        if (!isHeld[y]) {
+            if (zeroIsOpaque) AppendSpan(out, 0, static_cast<uint16_t>(y), width_);
+            continue;
+        }
+        for (size_t o = rowBytes[y].first; o + 6 <= rowBytes[y].second; o += 6) {
+            uint16_t xStart = static_cast<uint16_t>(held[o] | (held[o + 1] << 8));
+            uint16_t xEnd = static_cast<uint16_t>(held[o + 4] | (held[o + 5] << 8));
+            AppendSpan(out, xStart, static_cast<uint16_t>(y), xEnd);
+        }
+    }
+    return out;
 }
 
 void TKVBitmap::BlendFrom(int x, int y, TKVBitmap& other) {

@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "data/WireStream.h"
 #include "image/Bitmap32.h"
 #include "image/ShapeSpans.h"
 #include "image/WindowsBitmap.h"
-#include "data/WireStream.h"
 
 namespace vz {
 
@@ -133,6 +133,22 @@ public:
     // Every pixel resolved (packed pictures inflated into `out` only, palette
     // looked up), row-major, top row first. The representation is unchanged.
     void ReadPixels(std::vector<TColor32>& out) const;
+    // Visits the rows the data holds, each as Width pixels with any pending
+    // mirror applied, as (shown row, pixels); rows it does not visit are all
+    // 0. Rows come top to bottom, but bottom to top for a packed picture
+    // with a pending flip. Stops when `visit` returns false. Costs one row of
+    // memory (an old bitmap file: the rows its data defines) and only as much
+    // inflating as the packed bytes hold, whatever size the picture declares.
+    using RowVisitor = std::function<bool(uint32_t y, const TColor32* row)>;
+    void VisitRows(const RowVisitor& visit) const;
+    // The number of rows VisitRows visits.
+    uint32_t HeldRows() const;
+    // Sizes `surface` to the top-left part of the picture at most maxWidth x
+    // maxHeight and copies every pixel of it (background included); the
+    // representation is unchanged. The frame player's view of a frame: a
+    // window never shows more of a picture than its own size.
+    void DrawClipped(TBitmap32& surface, int maxWidth, int maxHeight) const;
+
     // Bytes this picture keeps alive: pixels, indices, palette, and its share
     // of packed bytes (divided among the pictures sharing them).
     size_t ResidentBytes() const;
@@ -144,6 +160,7 @@ private:
     struct PackedSource;
 
     void DecodePackedInto(Bytes& out) const;
+    Bytes PackedShape() const;
     void ApplyTurn(Bytes& pixels, uint8_t turn) const;
     void ResolveToTrueColour();
     void FreePixels();

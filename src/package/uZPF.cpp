@@ -76,6 +76,7 @@ void TZPF::LoadFromFile(const std::string& path) {
     }
     LoadFromBuffer(data.data(), data.size());
     Container = ContainerKind::File;
+    SourceFile = path;
 }
 
 void TZPF::LoadFromStream(const MemoryStream& compressed) {

@@ -80,6 +80,8 @@ public:
     int32_t InfoFlags = 0;
     std::string PluginDll;
     std::string PackageDir;
+    // The package file it was loaded from (LoadFromFile); empty otherwise.
+    std::string SourceFile;
     std::vector<ExtraFileInfo> ExtraFiles;  // entries of the trailer, in order
     std::vector<std::string> TempFiles;     // files this package wrote; deleted at destruction
 

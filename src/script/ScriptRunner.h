@@ -101,6 +101,9 @@ public:
     }
     uint64_t ActionCount() const { return actionCount_; }
     bool Halted() const { return halted_; }
+    // Stops every further action, as the action limit does (the headless
+    // player's run has reached its end).
+    void Halt() { halted_ = true; }
 
 private:
     void DecodeItems(MemoryStream& s, ActionSlots& slots);

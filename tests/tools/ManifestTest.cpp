@@ -3,9 +3,12 @@
 // colour rules; the bytes of parameter items.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
+#include "JsonDepth.h"
 #include "Manifest.h"
 #include "PngImage.h"
 #include "package/FormControlRecords.h"
@@ -472,6 +475,36 @@ TEST_F(ManifestFiles, FormNamesNotInUpperCaseGetAWarning) {
     CompiledPackage c = Compile(R"({"forms": [{"name": "Ask"}, {"name": "TELL"}]})");
     ASSERT_EQ(c.warnings.size(), 1u);
     EXPECT_NE(c.warnings[0].find("forms[0] \"Ask\".name"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ManifestFiles, HostileInputEndsInAProblemWithItsPlace) {
+    // A frame whose picture is a FIFO: opening it to read would wait for ever.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+    // Deep nesting before a further key of the same object: copying such a
+    // value when the object grows recursed once per level.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string manifest;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {R"({"animations": [{"name": "A", "frames": ["pipe.png"]}]})",
+         "frames[0].png: cannot read PNG \"pipe.png\": not a regular file"},
+        {"{\"layout\": " + deep + ", \"options\": {}}",
+         "line 1, column " + std::to_string(11 + zpf::kMaxJsonDepth) + ": nested too deeply"},
+        {"{\n  \"layout\": 1e400}", "line 2, column 13: not valid JSON: number overflow"},
+        {"{\"layout\": [}", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manifest.substr(0, 80));
+        std::vector<std::string> problems = Problems(c.manifest);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find(c.problem), std::string::npos) << "got: " << problems.front();
+    }
 }
 
 }  // namespace

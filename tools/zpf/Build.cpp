@@ -1,6 +1,7 @@
 // zpf build MANIFEST -o OUT.zpf: a package file from a manifest of PNG
 // frames, sounds and scripts (docs/manifest.md).
 #include <iostream>
+#include <nlohmann/json.hpp>
 
 #include "Command.h"
 #include "Manifest.h"
@@ -53,6 +54,9 @@ int RunBuild(const std::vector<std::string>& args) {
             std::cerr << "zpf build: " << manifest << ": " << problem.Text() << "\n";
         std::cerr << "zpf build: " << e.problems.size()
                   << (e.problems.size() == 1 ? " problem" : " problems") << "; nothing written\n";
+        return kExitFailure;
+    } catch (const nlohmann::json::exception& e) {
+        std::cerr << "zpf build: " << manifest << ": " << e.what() << "; nothing written\n";
         return kExitFailure;
     }
     for (const auto& warning : compiled.warnings)

@@ -23,17 +23,39 @@ Json Actions(const vz::TZPFActionList& list) {
     return out;
 }
 
+// SHA-1 of the pixels, row by row. A picture whose data holds fewer rows than
+// it declares is hashed only over the rows it holds (in the order they come),
+// so a few bytes declaring a huge picture cost a few bytes of hashing.
+std::string PixelsSha1(const vz::TKVBitmap& image, uint32_t heldRows) {
+    if (heldRows == image.Height()) {
+        std::vector<uint32_t> pixels;
+        image.ReadPixels(pixels);
+        return vz::Sha1HexOfWords(pixels);
+    }
+    vz::Sha1 sha;
+    std::vector<uint8_t> bytes(size_t(image.Width()) * 4);
+    image.VisitRows([&](uint32_t, const vz::TColor32* row) {
+        for (size_t x = 0; x < image.Width(); ++x)
+            for (int b = 0; b < 4; ++b) bytes[x * 4 + size_t(b)] = uint8_t(row[x] >> (8 * b));
+        sha.Update(bytes.data(), bytes.size());
+        return true;
+    });
+    return sha.FinishHex();
+}
+
 Json Variant(const vz::TZunaFrameVariant& v) {
     if (!v.Made) return nullptr;
-    std::vector<uint32_t> pixels;
-    v.Image.ReadPixels(pixels);
-    return {{"width", v.Image.Width()},
-            {"height", v.Image.Height()},
-            {"pixels_sha1", vz::Sha1HexOfWords(pixels)},
-            {"first_opaque", {v.FirstX, v.FirstY}},
-            {"same_shape", v.SameShape},
-            {"spans", v.Shape.size() / 6},
-            {"shape_sha1", vz::Sha1Hex(v.Shape.data(), v.Shape.size())}};
+    uint32_t heldRows = v.Image.HeldRows();
+    Json out = {{"width", v.Image.Width()},
+                {"height", v.Image.Height()},
+                {"pixels_sha1", PixelsSha1(v.Image, heldRows)}};
+    if (heldRows != v.Image.Height()) out["rows_held"] = heldRows;
+    Json rest = {{"first_opaque", {v.FirstX, v.FirstY}},
+                 {"same_shape", v.SameShape},
+                 {"spans", v.Shape.size() / 6},
+                 {"shape_sha1", vz::Sha1Hex(v.Shape.data(), v.Shape.size())}};
+    out.update(rest);
+    return out;
 }
 
 Json Frame(const vz::TZunaFrame& f) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BatchRequest.h"
 #include "Command.h"
 #include "Dump.h"
 #include "expr/MemoryScriptVariables.h"
@@ -17,41 +18,6 @@
 namespace zpf {
 
 namespace {
-
-enum class Mode { Expr, Formula, Condition, Template };
-
-std::optional<Mode> ModeNamed(const std::string& name) {
-    if (name == "expr") return Mode::Expr;
-    if (name == "formula") return Mode::Formula;
-    if (name == "condition") return Mode::Condition;
-    if (name == "template") return Mode::Template;
-    return std::nullopt;
-}
-
-// JSON strings are UTF-8; script texts are 8-bit. Code points up to U+00FF
-// stand for the bytes 0x00-0xFF (the inverse of ByteText).
-std::string LatinBytes(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < utf8.size()) {
-            auto d = static_cast<unsigned char>(utf8[++i]);
-            out.push_back(static_cast<char>(((c & 0x03) << 6) | (d & 0x3f)));
-        } else {
-            throw std::runtime_error("texts hold only characters U+0000 to U+00FF (bytes)");
-        }
-    }
-    return out;
-}
-
-struct Request {
-    Mode mode = Mode::Expr;
-    std::string text;
-    vz::MemoryScriptVariables vars;
-};
 
 struct Answer {
     std::optional<std::string> text;
@@ -97,37 +63,6 @@ Answer Evaluate(Request& request, const std::function<double()>& uniform) {
 
 // --- batch ---
 
-void ReadRequest(const nlohmann::json& line, Request& request) {
-    if (!line.is_object()) throw std::runtime_error("a request is a JSON object");
-    auto mode = ModeNamed(line.value("mode", std::string("expr")));
-    if (!mode) throw std::runtime_error("mode is one of expr, formula, condition, template");
-    request.mode = *mode;
-    if (!line.contains("text") || !line["text"].is_string()) {
-        throw std::runtime_error("text must be a string");
-    }
-    request.text = LatinBytes(line["text"].get<std::string>());
-    if (!line.contains("vars")) return;
-    if (!line["vars"].is_array()) throw std::runtime_error("vars must be an array");
-    for (const auto& var : line["vars"]) {
-        if (!var.is_object() || !var.contains("name") || !var["name"].is_string()) {
-            throw std::runtime_error("each variable needs a name");
-        }
-        int kind = var.value("kind", 0);
-        std::string value;
-        if (var.contains("value")) {
-            const auto& v = var["value"];
-            if (v.is_string()) {
-                value = LatinBytes(v.get<std::string>());
-            } else if (v.is_number_integer()) {
-                value = std::to_string(v.get<int64_t>());
-            } else {
-                throw std::runtime_error("a variable's value is a string");
-            }
-        }
-        request.vars.Add(LatinBytes(var["name"].get<std::string>()), kind, value);
-    }
-}
-
 std::string AnswerLine(const nlohmann::json& id, Mode mode, const Answer& answer) {
     Json out;
     out["id"] = id;
@@ -154,10 +89,8 @@ int RunBatch(const std::function<double()>& uniform) {
         nlohmann::json id = nullptr;
         std::string result;
         try {
-            nlohmann::json request = nlohmann::json::parse(line);
-            if (request.is_object() && request.contains("id")) id = request["id"];
             Request parsed;
-            ReadRequest(request, parsed);
+            ParseBatchLine(line, id, parsed);
             result = AnswerLine(id, parsed.mode, Evaluate(parsed, uniform));
         } catch (const std::exception& e) {
             Answer bad;

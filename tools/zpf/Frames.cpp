@@ -3,6 +3,7 @@
 // rather look at a character than read its dump.
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -82,6 +83,12 @@ std::string SafeName(const std::string& text) {
     return out.empty() ? "unnamed" : out;
 }
 
+// A picture a package declares may be up to 65535 pixels a side: pictures
+// written are cut to this (their top-left part), and a contact sheet is left
+// out when its cells would hold more than kMaxSheetPixels pixels.
+constexpr int kMaxPictureSide = 2048;
+constexpr size_t kMaxSheetPixels = size_t{64} << 20;
+
 // Writes aNNN_name_fNNN_vN.png for every variant the loader made and
 // aNNN_name_sheet.png for the normal variants of each animation, into `dir`
 // only. Returns the number of files written.
@@ -107,7 +114,8 @@ size_t WriteAnimationPictures(const std::filesystem::path& dir,
                     if (!view.sameShape) inForce[v] = view.shape;
                     shape = inForce[v] ? inForce[v] : &kNoShape;
                 }
-                vz::TBitmap32 picture = vz::CutOutFrame(*view.image, shape);
+                vz::TBitmap32 picture =
+                    vz::CutOutFrame(*view.image, shape, kMaxPictureSide, kMaxPictureSide);
                 if (v == 0) sheet.push_back(picture);
                 if (picture.Empty()) continue;
                 char name[64];
@@ -116,6 +124,10 @@ size_t WriteAnimationPictures(const std::filesystem::path& dir,
                 ++written;
             }
         }
+        size_t cells = 0;
+        for (const vz::TBitmap32& p : sheet)
+            cells = std::max(cells, size_t(p.Width()) * size_t(p.Height()));
+        if (cells * sheet.size() > kMaxSheetPixels) continue;  // no sheet of giants
         vz::TBitmap32 contact = vz::ContactSheet(sheet);
         if (!contact.Empty()) {
             WritePng(dir / (base + "_sheet.png"), contact);

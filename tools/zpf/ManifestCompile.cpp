@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "JsonDepth.h"
 #include "ManifestEntry.h"
 #include "ManifestParts.h"
 #include "expr/uZunaVariable.h"
@@ -368,15 +369,34 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
 }  // namespace
 
 CompiledPackage CompileManifestText(const std::string& text, const std::string& baseDir) {
+    if (size_t at = TooDeepAt(text); at != std::string::npos)
+        throw EManifestError({{LineAndColumn(text, at), "nested too deeply (more than " +
+                                                            std::to_string(kMaxJsonDepth) +
+                                                            " levels of arrays and objects)"}});
     ManifestJson json;
     try {
         json = ManifestJson::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Parse errors tell their byte; others (a number out of range) do not.
         std::string reason = e.what();
         // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...".
         auto colon = reason.find(": ");
+        // Others: "[json.exception.out_of_range.406] number overflow ...".
+        if (colon == std::string::npos && reason.rfind("[json.", 0) == 0 &&
+            reason.find("] ") != std::string::npos)
+            colon = reason.find("] ");
+        const auto* parseError = dynamic_cast<const nlohmann::json::parse_error*>(&e);
+        size_t byte = parseError && parseError->byte ? parseError->byte - 1 : 0;
+        if (!parseError) {
+            // "number overflow parsing '1e400'": the first place the number stands.
+            size_t open = reason.find('\''), close = reason.rfind('\'');
+            if (open != std::string::npos && close > open + 1) {
+                size_t found = text.find(reason.substr(open + 1, close - open - 1));
+                if (found != std::string::npos) byte = found;
+            }
+        }
         throw EManifestError(
-            {{LineAndColumn(text, e.byte ? e.byte - 1 : 0),
+            {{LineAndColumn(text, byte),
               "not valid JSON: " +
                   (colon == std::string::npos ? reason : reason.substr(colon + 2))}});
     }

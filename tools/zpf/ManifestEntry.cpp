@@ -210,6 +210,13 @@ std::optional<RgbaImage> ReadManifestPng(const Entry& entry, const char* key,
                                          const std::string& baseDir) {
     auto file = entry.MaybeText(key, true);
     if (!file) return std::nullopt;
+    // Reading a FIFO or a device would block or never end.
+    std::error_code ec;
+    auto status = std::filesystem::status(JoinPath(baseDir, *file), ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        entry.Fail(key, "cannot read PNG " + Quoted(*file) + ": not a regular file");
+        return std::nullopt;
+    }
     try {
         return ReadPng(JoinPath(baseDir, *file));
     } catch (const EPngError& e) {

@@ -21,7 +21,12 @@ bool WriteOutputFile(const std::string& path, const vz::Bytes& bytes, bool execu
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
-            error = "cannot create " + temp.string();
+            // The temporary file is ours; the person asked for `path`.
+            fs::path folder = target.parent_path();
+            if (!folder.empty() && !fs::is_directory(folder, ec))
+                error = "cannot write " + path + ": no folder " + folder.string();
+            else
+                error = "cannot write " + path;
             return false;
         }
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -73,9 +73,9 @@ PackageInput::~PackageInput() {
     }
 }
 
-std::vector<std::string> PackageInput::Warnings() const {
+std::vector<std::string> LoadWarnings(const vz::TZPF& zpf) {
     std::vector<std::string> out;
-    switch (zpf_->Outcome) {
+    switch (zpf.Outcome) {
         case vz::LoadOutcome::NoTrailer:
             out.push_back("the trailer does not point at a package: showing the empty package");
             break;
@@ -97,6 +97,11 @@ std::vector<std::string> PackageInput::Warnings() const {
         case vz::LoadOutcome::Complete:
             break;
     }
+    return out;
+}
+
+std::vector<std::string> PackageInput::Warnings() const {
+    std::vector<std::string> out = LoadWarnings(*zpf_);
     for (const auto& box : dialogs_.History()) out.push_back("message box: " + box.text);
     return out;
 }

@@ -21,6 +21,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a person should know about how a package loaded (damage, not a
+// package at all), one line each; empty for a complete package.
+std::vector<std::string> LoadWarnings(const vz::TZPF& zpf);
+
 class PackageInput {
 public:
     // withFolders: give the package a temporary folder (a private one, removed

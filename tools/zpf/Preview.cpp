@@ -1,6 +1,7 @@
 // zpf preview PKG ANIMATION -o OUT.gif: one animation as an animated GIF, at
 // its frame durations and repeat count, the background cut away by each
 // frame's window shape just as the character window shows it.
+#include <algorithm>
 #include <iostream>
 
 #include "Command.h"
@@ -8,6 +9,7 @@
 #include "OutputFile.h"
 #include "PackageInput.h"
 #include "image/ShapeSpans.h"
+#include "image/kvBitmap.h"
 #include "package/uZPF.h"
 
 namespace zpf {
@@ -38,12 +40,19 @@ private:
     std::vector<vz::ShapeSpan> current_;
 };
 
-GifFrame FramePicture(const vz::TZunaFrameVariant& v, const std::vector<vz::ShapeSpan>* region) {
+// The largest GIF side a preview writes: an animation may declare a window of
+// up to 65535 x 65535 pixels, and every GIF frame covers the whole window.
+constexpr uint32_t kMaxPreviewSide = 2048;
+
+// The part of the frame's picture the window (width x height) shows.
+GifFrame FramePicture(const vz::TZunaFrameVariant& v, const std::vector<vz::ShapeSpan>* region,
+                      uint32_t width, uint32_t height) {
     GifFrame out;
-    std::vector<vz::TColor32> pixels;
-    v.Image.ReadPixels(pixels);
-    out.image.width = v.Image.Width();
-    out.image.height = v.Image.Height();
+    vz::TBitmap32 shown;
+    v.Image.DrawClipped(shown, int(width), int(height));
+    const std::vector<vz::TColor32>& pixels = shown.Pixels();
+    out.image.width = uint32_t(shown.Width());
+    out.image.height = uint32_t(shown.Height());
     out.image.pixels.assign(pixels.size(), 0);
     auto opaque = [&](size_t i) { out.image.pixels[i] = 0xff000000u | (pixels[i] & 0xffffff); };
     if (!region) {
@@ -100,6 +109,11 @@ int RunPreview(const std::vector<std::string>& args) {
         return kExitFailure;
     }
     const vz::TZunaEvent& animation = zpf.Animations[size_t(index)];
+    uint32_t width = std::min<uint32_t>(animation.Width, kMaxPreviewSide);
+    uint32_t height = std::min<uint32_t>(animation.Height, kMaxPreviewSide);
+    if (width != animation.Width || height != animation.Height)
+        std::cerr << "zpf preview: the animation's window of " << animation.Width << " x "
+                  << animation.Height << " is cut to " << width << " x " << height << "\n";
     std::vector<GifFrame> frames;
     RegionTracker region;
     for (const auto& frame : animation.Frames) {
@@ -110,7 +124,7 @@ int RunPreview(const std::vector<std::string>& args) {
                       << " (no script mirrors or flips it)\n";
             return kExitFailure;
         }
-        GifFrame picture = FramePicture(v, region.Next(frame, v));
+        GifFrame picture = FramePicture(v, region.Next(frame, v), width, height);
         picture.delay = frame.Duration;
         frames.push_back(std::move(picture));
     }
@@ -121,7 +135,7 @@ int RunPreview(const std::vector<std::string>& args) {
     }
     vz::Bytes gif;
     try {
-        gif = EncodeAnimatedGif(animation.Width, animation.Height, frames, animation.RepeatCount);
+        gif = EncodeAnimatedGif(width, height, frames, animation.RepeatCount);
     } catch (const EGifWriteError& e) {
         std::cerr << "zpf preview: " << e.what() << "\n";
         return kExitFailure;

@@ -1,5 +1,6 @@
 // zpf run: plays a package on the simulated desktop with the virtual clock
 // and prints what the character does as a trace, one JSON object per line.
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -10,11 +11,12 @@
 #include <vector>
 
 #include "Command.h"
+#include "PackageInput.h"
 #include "app/CharacterMenu.h"
 #include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
-#include "expr/SystemState.h"
 #include "data/WireStream.h"
+#include "expr/SystemState.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"
@@ -28,6 +30,11 @@ namespace zpf {
 namespace {
 
 using vz::sim::TraceFields;
+
+// Longer variable values are cut in the trace (with their length given).
+constexpr size_t kMaxTracedValue = 256;
+// Actions a run may execute unless --max-actions says otherwise (0: no limit).
+constexpr uint64_t kDefaultMaxActions = 5'000'000;
 
 // The character's own events, written to the simulated desktop's trace.
 class TraceEvents : public vz::ICharacterEvents {
@@ -47,7 +54,15 @@ public:
         trace_.Emit("trigger", {{"n", trigger}, {"script", script}});
     }
     void OnVariable(const std::string& name, const std::string& value) override {
-        trace_.Emit("var", {{"name", name}, {"value", value}});
+        // A script that doubles a text again and again would otherwise write
+        // its whole value on every assignment.
+        if (value.size() <= kMaxTracedValue) {
+            trace_.Emit("var", {{"name", name}, {"value", value}});
+        } else {
+            trace_.Emit("var", {{"name", name},
+                                {"value", value.substr(0, kMaxTracedValue)},
+                                {"length", value.size()}});
+        }
     }
     void OnMenu(const vz::MenuModel& menu) override {
         trace_.Emit("menu", {{"items", vz::sim::MenuToJson(menu)}});
@@ -55,8 +70,12 @@ public:
     void OnShow() override { trace_.Emit("show"); }
     void OnHide() override { trace_.Emit("hide"); }
     void OnScriptError(const std::string& text) override {
+        if (ended_) return;  // the script was stopped because the run ended
         trace_.Emit("script_error", {{"text", text}});
     }
+    // The run reached its end inside a script (a Wait past --until).
+    void EndReached() { ended_ = true; }
+    bool Ended() const { return ended_; }
     void OnExit() override { Exit("close"); }
     void Exit(const std::string& reason) {
         if (exited_) return;
@@ -67,6 +86,41 @@ public:
 private:
     vz::sim::TraceWriter& trace_;
     bool exited_ = false;
+    bool ended_ = false;
+};
+
+// The character's event loop: the simulated clock, except that a Wait which
+// would carry the clock past the end of the run ends the run there. A script
+// looping with Wait would otherwise never return to the run's own loop.
+class BoundedLoop : public vz::IEventLoop {
+public:
+    BoundedLoop(vz::sim::SimScheduler& clock, int64_t until) : clock_(clock), until_(until) {}
+    void Attach(vz::TfmZuna* zuna, TraceEvents* events) {
+        zuna_ = zuna;
+        events_ = events;
+    }
+    int Run() override { return clock_.Run(); }
+    void Quit(int code) override { clock_.Quit(code); }
+    bool QuitRequested() const override { return clock_.QuitRequested(); }
+    bool RunUntil(const std::function<bool()>& done) override { return clock_.RunUntil(done); }
+    void Post(std::function<void()> fn) override { clock_.Post(std::move(fn)); }
+    void Sleep(uint32_t ms) override {
+        int64_t now = clock_.NowMs();
+        if (now + int64_t(ms) <= until_ || !zuna_) {
+            clock_.Sleep(ms);
+            return;
+        }
+        clock_.Sleep(uint32_t(std::max<int64_t>(until_ - now, 0)));
+        if (events_) events_->EndReached();
+        zuna_->Runner().Halt();
+        throw vz::EActionLimit("the run reached its end");
+    }
+
+private:
+    vz::sim::SimScheduler& clock_;
+    int64_t until_;
+    vz::TfmZuna* zuna_ = nullptr;
+    TraceEvents* events_ = nullptr;
 };
 
 struct RunOptions {
@@ -80,7 +134,7 @@ struct RunOptions {
     std::string settings;
     std::string root;
     std::string windows;
-    uint64_t maxActions = 0;
+    uint64_t maxActions = kDefaultMaxActions;
     std::string audioOut;
     std::string http;  // canned HTTP answers (JSON lines)
     bool net = false;  // real transfers instead
@@ -226,14 +280,21 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
     }
 }
 
-std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, const vz::Platform& platform) {
+// Loads the package as the player would; `warnings` tells how that went.
+std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, const vz::Platform& platform,
+                                      std::vector<std::string>& warnings) {
     auto zpf = std::make_unique<vz::TZPF>(platform);
     vz::Bytes bytes = vz::ReadWholeFile(path);
     zpf->LoadFromBuffer(bytes.data(), bytes.size());
+    warnings = LoadWarnings(*zpf);
     if (zpf->Outcome == vz::LoadOutcome::NotDecodable || zpf->Outcome == vz::LoadOutcome::WrongMagic) {
         // Not a package file: perhaps a self-contained character program.
         zpf->Clear();
         zpf->LoadFromExeData(bytes);
+        // No program either: what was wrong with it as a package file counts.
+        if (zpf->Container == vz::ContainerKind::Exe) warnings = LoadWarnings(*zpf);
+    } else {
+        zpf->SourceFile = path;  // a plain package saves its variables by its file name
     }
     return zpf;
 }
@@ -248,10 +309,8 @@ int RunPackage(const std::vector<std::string>& args) {
     }
     try {
         vz::ResetSystemState();
-        vz::sim::SimPlatform sim({.root = o.root,
-                                  .executable = o.package,
-                                  .seed = o.seed,
-                                  .settingsFile = o.settings});
+        vz::sim::SimPlatform sim(
+            {.root = o.root, .executable = o.package, .seed = o.seed, .settingsFile = o.settings});
         if (o.screenW > 0) sim.Desktop().SetScreen(o.screenW, o.screenH);
         if (!o.windows.empty()) sim.Desktop().LoadWindowsFile(o.windows);
         if (o.workareaBottom >= 0) sim.Desktop().SetWorkAreaBottom(o.workareaBottom);
@@ -272,7 +331,13 @@ int RunPackage(const std::vector<std::string>& args) {
             throw std::runtime_error("--audio-out: cannot write " + o.audioOut);
         vz::SystemState().platform = &sim.Get();
 
-        auto zpf = LoadPackage(o.package, sim.Get());
+        std::vector<std::string> warnings;
+        auto zpf = LoadPackage(o.package, sim.Get(), warnings);
+        // As the player does for its first character: saved variables live
+        // under this title.
+        sim.Get().application->SetTitle(zpf->Title);
+        for (const std::string& w : warnings)
+            std::cerr << "zpf run: warning: " << o.package << ": " << w << "\n";
         vz::LaunchSwitches switches = vz::ParseLaunchSwitches(o.playerArgs);
         if (switches.packageDir) zpf->PackageDir = *switches.packageDir;
         if (switches.companionTitle) zpf->Title = *switches.companionTitle;
@@ -280,8 +345,12 @@ int RunPackage(const std::vector<std::string>& args) {
             if (vz::TZunaVariable* v = zpf->VariableAt(p.index); v && !v->IsSystem())
                 v->Assign(vz::ZunaValue(p.value));
 
-        vz::TfmZuna zuna(sim.Get(), std::move(zpf));
+        BoundedLoop loop(sim.Clock(), o.until);
+        vz::Platform platform = sim.Get();
+        platform.loop = &loop;
+        vz::TfmZuna zuna(platform, std::move(zpf));
         TraceEvents events(sim.Trace());
+        loop.Attach(&zuna, &events);
         zuna.SetEvents(&events);
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
         zuna.Runner().LimitActions(o.maxActions);
@@ -296,10 +365,16 @@ int RunPackage(const std::vector<std::string>& args) {
             if (next < 0 || next > o.until) break;
             clock.RunOne();
         }
-        if (zuna.Runner().Halted())
+        if (events.Ended()) {
+            events.Exit("until");
+        } else if (zuna.Runner().Halted()) {
             events.Exit("max_actions");
-        else if (!clock.QuitRequested())
+            std::cout.flush();
+            std::cerr << "zpf run: stopped after " << o.maxActions
+                      << " actions; --max-actions N sets another limit (0: none)\n";
+        } else if (!clock.QuitRequested()) {
             clock.AdvanceTo(o.until), events.Exit("until");
+        }
         sim.Audio().StopRecording();
         return kExitOk;
     } catch (const std::exception& e) {

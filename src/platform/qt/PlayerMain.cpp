@@ -88,6 +88,7 @@ void DrawPreview(const std::string& windowText, const vz::Image& icon) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vz::qt::InstallTerminationHandlers();
     vz::qt::PreferX11();
     QApplication app(argc, argv);
     // Message boxes are windows too: closing the last of them must not end
@@ -129,10 +130,12 @@ int main(int argc, char** argv) {
             }
         };
     }
+    if (vz::qt::TerminationRequested()) return 0;
     player.FormCreate();
     // The dialogs' caption follows the application title the package set.
     desktop.Dialogs().SetDefaultCaption(platform.application->Title());
     if (player.Characters.empty()) return 0;  // nothing could be opened
+    if (vz::qt::TerminationRequested()) return 0;
     vz::qt::QuitOnTerminationSignals(*platform.loop);
     return platform.loop->Run();
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/QtWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -181,8 +183,12 @@ void QtWindow::HoldPlace() {
 }
 
 void QtWindow::Resize(int32_t width, int32_t height) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+    // No window outgrows the virtual desktop, whatever size a package
+    // declares: the surface behind it is allocated in full.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480);
+    width = std::clamp(width, 0, std::max(desktop.width(), 1));
+    height = std::clamp(height, 0, std::max(desktop.height(), 1));
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;

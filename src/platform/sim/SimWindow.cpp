@@ -1,5 +1,8 @@
 #include "platform/sim/SimWindow.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/sim/SimDesktop.h"
@@ -47,16 +50,29 @@ void SimWindow::SetTitle(const std::string& title) {
     Emit("title", {{"text", title}});
 }
 
+namespace {
+
+// Scripts move windows to any coordinates: the far edge stays representable.
+int32_t SaturatedSum(int32_t a, int32_t b) {
+    int64_t sum = int64_t(a) + int64_t(b);
+    return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void SimWindow::Move(int32_t left, int32_t top) {
-    bounds_ = Rect{left, top, left + bounds_.Width(), top + bounds_.Height()};
+    int32_t width = bounds_.Width(), height = bounds_.Height();
+    bounds_ = Rect{left, top, SaturatedSum(left, width), SaturatedSum(top, height)};
     Emit("move", {{"x", left}, {"y", top}});
 }
 
 void SimWindow::Resize(int32_t width, int32_t height) {
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
-    bounds_.right = bounds_.left + width;
-    bounds_.bottom = bounds_.top + height;
+    // No window outgrows the desktop, whatever size a package declares.
+    Rect screen = desktop_ ? desktop_->Screen() : Rect{};
+    width = std::clamp(width, 0, desktop_ ? std::max(screen.Width(), 0) : width);
+    height = std::clamp(height, 0, desktop_ ? std::max(screen.Height(), 0) : height);
+    bounds_.right = SaturatedSum(bounds_.left, width);
+    bounds_.bottom = SaturatedSum(bounds_.top, height);
     surface_.Resize(width, height, 0);
     Emit("size", {{"w", width}, {"h", height}});
 }
@@ -140,7 +156,8 @@ void SimWindow::ShowPicture(std::shared_ptr<const Image> picture) {
     if (it == known_.end() || it->second.picture.lock() != picture) {
         // Forget pictures nobody holds any more before adding one.
         std::erase_if(known_, [](const auto& k) { return k.second.picture.expired(); });
-        it = known_.insert_or_assign(picture.get(), KnownPicture{picture, ImageHash(*picture)}).first;
+        it = known_.insert_or_assign(picture.get(), KnownPicture{picture, ImageHash(*picture)})
+                 .first;
     }
     Emit("paint", {{"w", shown_.Width()}, {"h", shown_.Height()}, {"hash", it->second.hash}});
 }
