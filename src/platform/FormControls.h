@@ -12,6 +12,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Image.h"
+#include "platform/Painter.h"
 #include "platform/Window.h"
 
 namespace vz {
