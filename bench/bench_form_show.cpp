@@ -96,6 +96,7 @@ void BM_ShowFortyControlForm(benchmark::State& state) {
         }
         state.SetIterationTime(seconds);
         form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
 }

@@ -28,6 +28,10 @@ void OnMessage(j_common_ptr) {}  // warnings (corrupt data the library can skip)
 
 // The working memory the library may take beyond the output picture.
 constexpr long kMaxDecoderMemory = 256L << 20;
+// Even a picture of one flat colour needs a few bits per 8 x 8 block; a file
+// claiming far more pixels than its bytes could describe is refused before
+// its picture is allocated.
+constexpr uint64_t kMaxPixelsPerByte = 1024;
 
 uint32_t Argb(uint8_t r, uint8_t g, uint8_t b) {
     return 0xFF000000u | (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
@@ -40,7 +44,7 @@ int DecodeRows(jpeg_decompress_struct* cinfo, const uint8_t* data, size_t size, 
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return -1;
     uint64_t pixels = uint64_t(cinfo->image_width) * cinfo->image_height;
-    if (pixels == 0 || pixels > kMaxPicturePixels) return -1;
+    if (pixels == 0 || pixels > kMaxPicturePixels || pixels > uint64_t(size) * kMaxPixelsPerByte) return -1;
     *cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = *cmyk ? JCS_CMYK : JCS_RGB;
     cinfo->mem->max_memory_to_use = kMaxDecoderMemory;

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/qt/QtText.h"
@@ -152,14 +153,14 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
+        // The release over the button is its click; the face follows after.
+        if (rect().contains(e->position().toPoint()) && onClick) onClick();
         pressed = false;
-        bool inside = rect().contains(e->position().toPoint());
         if (hovering) {
             Show(PictureButtonFace::Hover);
         } else if (onFace) {
             onFace();
         }
-        if (inside && onClick) onClick();
     }
 };
 
@@ -234,8 +235,15 @@ public:
         widget_->raise();
     }
     ~QtFormControl() override {
+        // A control may go from inside one of its own events (a script
+        // closing the form): its widget goes once the event is over, and
+        // no event of it reaches this object any more.
+        *alive_ = false;
         delete animation_;
-        delete widget_.data();
+        if (widget_) {
+            widget_->hide();
+            widget_->deleteLater();
+        }
     }
 
     ControlKind Kind() const override { return kind_; }
@@ -390,7 +398,9 @@ public:
         if (frames_.size() < 2) return;
         animation_ = new QTimer();
         animation_->setSingleShot(true);
-        QObject::connect(animation_, &QTimer::timeout, [this] { NextFrame(); });
+        QObject::connect(animation_, &QTimer::timeout, [this, alive = alive_] {
+            if (*alive) NextFrame();
+        });
         animation_->start(frames_[0].second);
     }
     void SetFaces(const Image& idle, const Image& hover, const Image& pressed) override {
@@ -464,16 +474,16 @@ private:
             }
             case ControlKind::Edit: {
                 auto* e = new QLineEdit(parent);
-                QObject::connect(e, &QLineEdit::textChanged, [this] {
-                    if (!quiet_ && onChange) onChange();
+                QObject::connect(e, &QLineEdit::textChanged, [this, alive = alive_] {
+                    if (*alive && !quiet_ && onChange) onChange();
                 });
                 widget_ = e;
                 break;
             }
             case ControlKind::Button: {
                 auto* b = new QPushButton(parent);
-                QObject::connect(b, &QPushButton::clicked, [this] {
-                    if (onClick) onClick();
+                QObject::connect(b, &QPushButton::clicked, [this, alive = alive_] {
+                    if (*alive && onClick) onClick();
                 });
                 widget_ = b;
                 break;
@@ -481,8 +491,8 @@ private:
             case ControlKind::ComboBox: {
                 auto* c = new QComboBox(parent);
                 c->setEditable(true);
-                QObject::connect(c, &QComboBox::activated, [this] {
-                    if (onClick) onClick();
+                QObject::connect(c, &QComboBox::activated, [this, alive = alive_] {
+                    if (*alive && onClick) onClick();
                 });
                 widget_ = c;
                 break;
@@ -491,32 +501,32 @@ private:
                 auto* g = new QGroupBox(parent);
                 new QVBoxLayout(g);
                 group_ = new QButtonGroup(g);
-                QObject::connect(group_, &QButtonGroup::idClicked, [this] {
-                    if (!quiet_ && onClick) onClick();
+                QObject::connect(group_, &QButtonGroup::idClicked, [this, alive = alive_] {
+                    if (*alive && !quiet_ && onClick) onClick();
                 });
                 widget_ = g;
                 break;
             }
             case ControlKind::ListBox: {
                 auto* l = new QListWidget(parent);
-                QObject::connect(l, &QListWidget::itemClicked, [this] {
-                    if (onClick) onClick();
+                QObject::connect(l, &QListWidget::itemClicked, [this, alive = alive_] {
+                    if (*alive && onClick) onClick();
                 });
                 widget_ = l;
                 break;
             }
             case ControlKind::CheckBox: {
                 auto* c = new QCheckBox(parent);
-                QObject::connect(c, &QCheckBox::clicked, [this] {
-                    if (onClick) onClick();
+                QObject::connect(c, &QCheckBox::clicked, [this, alive = alive_] {
+                    if (*alive && onClick) onClick();
                 });
                 widget_ = c;
                 break;
             }
             case ControlKind::Memo: {
                 auto* m = new QPlainTextEdit(parent);
-                QObject::connect(m, &QPlainTextEdit::textChanged, [this] {
-                    if (!quiet_ && onChange) onChange();
+                QObject::connect(m, &QPlainTextEdit::textChanged, [this, alive = alive_] {
+                    if (*alive && !quiet_ && onChange) onChange();
                 });
                 widget_ = m;
                 ClickOn(m->viewport());
@@ -530,11 +540,11 @@ private:
             }
             case ControlKind::PictureButton: {
                 auto* b = new PictureButtonWidget(parent);
-                b->onClick = [this] {
-                    if (onClick) onClick();
+                b->onClick = [this, alive = alive_] {
+                    if (*alive && onClick) onClick();
                 };
-                b->onFace = [this] {
-                    if (onFaceChange) onFaceChange();
+                b->onFace = [this, alive = alive_] {
+                    if (*alive && onFaceChange) onFaceChange();
                 };
                 widget_ = b;
                 break;
@@ -557,8 +567,8 @@ private:
         }
     }
     void ClickOn(QWidget* w) {
-        w->installEventFilter(new ClickFilter(w, [this] {
-            if (onClick) onClick();
+        w->installEventFilter(new ClickFilter(w, [this, alive = alive_] {
+            if (*alive && onClick) onClick();
         }));
     }
     void StopAnimation() {
@@ -590,6 +600,7 @@ private:
     size_t frame_ = 0;
     int32_t loopsLeft_ = 0;
     QTimer* animation_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class QtFormWindow : public IFormWindow {
@@ -597,26 +608,31 @@ public:
     QtFormWindow() {
         top_ = new TopWidget();
         background_ = new BackgroundWidget(top_);
-        top_->onClose = [this] {
-            if (onCloseRequest) onCloseRequest();
+        top_->onClose = [this, alive = alive_] {
+            if (*alive && onCloseRequest) onCloseRequest();
         };
-        background_->onPress = [this](const MouseEvent& e) {
-            if (onMousePress) onMousePress(e);
+        background_->onPress = [this, alive = alive_](const MouseEvent& e) {
+            if (*alive && onMousePress) onMousePress(e);
         };
-        background_->onMove = [this](const MouseEvent& e) {
-            if (onMouseMove) onMouseMove(e);
+        background_->onMove = [this, alive = alive_](const MouseEvent& e) {
+            if (*alive && onMouseMove) onMouseMove(e);
         };
-        background_->onClick = [this] {
-            if (onBackgroundClick) onBackgroundClick();
+        background_->onClick = [this, alive = alive_] {
+            if (*alive && onBackgroundClick) onBackgroundClick();
         };
-        background_->onMenu = [this](Point p) {
-            if (onContextMenu) onContextMenu(p);
+        background_->onMenu = [this, alive = alive_](Point p) {
+            if (*alive && onContextMenu) onContextMenu(p);
         };
         ApplyFlags();
     }
     ~QtFormWindow() override {
-        top_->closingByOwner = true;
-        delete top_.data();
+        // As with controls: the window may go from inside its own event.
+        *alive_ = false;
+        if (top_) {
+            top_->closingByOwner = true;
+            top_->hide();
+            top_->deleteLater();
+        }
     }
 
     WindowId Id() const override { return top_ ? WindowId(top_->winId()) : 0; }
@@ -775,6 +791,7 @@ private:
     bool onTop_ = false;
     bool fullScreen_ = false;
     Region region_ = Region::Full();
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace

@@ -111,6 +111,7 @@ SimFormControl::SimFormControl(SimFormWindow& form, ControlKind kind, const std:
 }
 
 SimFormControl::~SimFormControl() {
+    *alive_ = false;
     if (form_) form_->Forget(this);
 }
 
@@ -251,7 +252,7 @@ bool SimFormControl::Usable() const {
 bool SimFormControl::UserClick() {
     if (!Usable()) return false;
     if (kind_ == ControlKind::CheckBox) SetChecked(!checked_);
-    if (onClick) onClick();
+    if (onClick) onClick();  // may destroy this control: nothing after it
     return true;
 }
 
@@ -300,11 +301,16 @@ bool SimFormControl::UserPress() {
 
 bool SimFormControl::UserRelease() {
     if (!Usable() || kind_ != ControlKind::PictureButton) return false;
-    bool wasPressed = pressed_;
+    // The release over the button is its click; the face follows after,
+    // unless the click took the button away.
+    if (pressed_ && hovering_ && onClick) {
+        std::shared_ptr<bool> alive = alive_;
+        onClick();
+        if (!*alive) return true;
+    }
     pressed_ = false;
     if (hovering_) {
         ShowFace(PictureButtonFace::Hover);
-        if (wasPressed && onClick) onClick();
     } else if (onFaceChange) {
         onFaceChange();
     }

@@ -9,6 +9,7 @@
 // the way the real desktop would and then call the owner's callbacks.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,7 @@ private:
     BevelShape shape_ = BevelShape::Box;
     BevelStyle style_ = BevelStyle::Raised;
     std::string location_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     friend class SimFormWindow;
 };
