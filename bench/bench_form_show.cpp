@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -86,8 +87,11 @@ void BM_ShowFortyControlForm(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         form->ShowForm(vz::kShowNormal);
-        while (!ExposedFormWindow() && timer.elapsed() < kExposeTimeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // Sleep until the window server answers rather than spin: on a busy
+        // machine a spinning wait takes the processor from the server.
+        QTimer guard;
+        guard.start(kExposeTimeoutMs);
+        while (!ExposedFormWindow() && guard.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();  // the first paint
         double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!ExposedFormWindow()) {
