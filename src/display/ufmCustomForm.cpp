@@ -132,9 +132,9 @@ struct TfmCustomForm::Runtime {
     std::optional<std::string> pending;
 };
 
-TfmCustomForm::TfmCustomForm(const Platform& platform) : platform_(platform) {
+TfmCustomForm::TfmCustomForm(const Platform& platform, const std::string& windowName) : platform_(platform) {
     if (!platform.forms) throw std::logic_error("no form windows on this platform");
-    window_ = platform.forms->CreateForm("form");
+    window_ = platform.forms->CreateForm(windowName);
     window_->onMousePress = [this](const MouseEvent& e) { OnPress(e); };
     window_->onMouseMove = [this](const MouseEvent& e) { OnMove(e); };
     window_->onBackgroundClick = [this] { OnBackgroundClick(); };
@@ -191,6 +191,7 @@ void TfmCustomForm::ApplyFormDescription(TMyForm& form) {
     }
 
     backgroundImage_ = Image();
+    window_->SetRegion(Region::Full());  // a rebuilt form starts unshaped
     if (form.BorderStyle == fbsHint) {
         DrawHintShape();
     } else if (!form.Background.Data.empty()) {

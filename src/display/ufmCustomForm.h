@@ -70,9 +70,10 @@ public:
     };
     using DownloadMovieHook = std::function<void(const MovieRequest& request, bool& handled, Bytes& data)>;
 
-    // Creates the (hidden) window through platform.forms; throws
+    // Creates the (hidden) window through platform.forms; windowName names
+    // it in traces (the package's form name serves well). Throws
     // std::logic_error when the platform has no form factory.
-    explicit TfmCustomForm(const Platform& platform);
+    explicit TfmCustomForm(const Platform& platform, const std::string& windowName = "form");
     ~TfmCustomForm();
     TfmCustomForm(const TfmCustomForm&) = delete;
     TfmCustomForm& operator=(const TfmCustomForm&) = delete;
