@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
+#include "platform/FormControls.h"
 #include "platform/Http.h"
 #include "platform/Input.h"
 #include "platform/Instances.h"
@@ -41,6 +42,7 @@ struct Platform {
     IHttpTransport* http = nullptr;
     IInstanceChannel* instances = nullptr;
     ISystemInfo* system = nullptr;
+    IFormFactory* forms = nullptr;
 };
 
 }  // namespace vz

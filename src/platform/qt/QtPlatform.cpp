@@ -30,6 +30,7 @@ QtPlatform::QtPlatform() : http_(loop_) {
     platform_.http = &http_;
     platform_.instances = &instances_;
     platform_.system = &system_;
+    platform_.forms = &forms_;
 }
 
 void PreferX11() {

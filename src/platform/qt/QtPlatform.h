@@ -9,6 +9,7 @@
 #include "platform/qt/QtAudio.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtForm.h"
 #include "platform/qt/QtHttp.h"
 #include "platform/qt/QtInput.h"
 #include "platform/qt/QtInstances.h"
@@ -52,6 +53,7 @@ private:
     QtHttp http_;
     QtInstanceChannel instances_;
     QtSystemInfo system_;
+    QtFormFactory forms_;
     Platform platform_;
 };
 

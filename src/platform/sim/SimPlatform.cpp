@@ -13,6 +13,7 @@ SimPlatform::SimPlatform(const SimOptions& options)
       instances_(hub_, clock_),
       system_(desktop_),
       application_(desktop_),
+      forms_(desktop_),
       settings_(options.settingsFile.empty()
                     ? std::make_unique<SimSettingsStore>()
                     : std::make_unique<SimSettingsStore>(options.settingsFile)) {
@@ -24,6 +25,7 @@ SimPlatform::SimPlatform(const SimOptions& options)
     http_.SetTrace(&trace_);
     instances_.SetTrace(&trace_);
     application_.SetTrace(&trace_);
+    forms_.SetTrace(&trace_);
     dialogs_.onShown = [this](const SimDialogs::Shown& box) {
         trace_.Emit("message", {{"text", box.text}, {"caption", box.caption}});
     };
@@ -49,6 +51,7 @@ SimPlatform::SimPlatform(const SimOptions& options)
     platform_.http = &http_;
     platform_.instances = &instances_;
     platform_.system = &system_;
+    platform_.forms = &forms_;
 }
 
 SimPlatform::~SimPlatform() = default;

@@ -15,7 +15,8 @@
 // popup {x, y, items, chosen}, tray {visible, hint}, message {text, caption},
 // input {kind, ...}, keys {codes}, click {button, count, double}, pointer {x,
 // y}, app_title {text}, app_minimize, app_restore, window_activate {title},
-// window_restore {title}, desktop_redraw.
+// window_restore {title}, desktop_redraw, and the custom forms' events (see
+// SimForm.h).
 //   Platform& p = sim.Get();            // give this to the core
 //   sim.Desktop().Press({10, 10}, MouseButton::Left);
 //   sim.Clock().AdvanceTo(1000);
@@ -28,6 +29,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFolders.h"
+#include "platform/sim/SimForm.h"
 #include "platform/sim/SimHttp.h"
 #include "platform/sim/SimInput.h"
 #include "platform/sim/SimInstances.h"
@@ -74,6 +76,7 @@ public:
     SimInstanceChannel& Instances() { return instances_; }
     SimSystemInfo& System() { return system_; }
     SimApplication& Application() { return application_; }
+    SimFormFactory& Forms() { return forms_; }
 
     SimSettingsStore& Settings() { return *settings_; }
     // Puts another settings store into the Platform (not owned here).
@@ -96,6 +99,7 @@ private:
     SimInstanceChannel instances_;
     SimSystemInfo system_;
     SimApplication application_;
+    SimFormFactory forms_;
     std::unique_ptr<SimSettingsStore> settings_;
     Platform platform_;
 };
