@@ -35,7 +35,8 @@ TZunaFrame DiscFrame(int radius) {
 void BM_FrameStep(benchmark::State& state) {
     sim::SimPlatform sim;
     sim.Desktop().SetTrace(nullptr);
-    SystemState().platform = &sim.Get();
+    TSystemState systemState;
+    systemState.platform = &sim.Get();
     TZPF authoring(sim.Get());
     authoring.Options.assign(11, 0);
     TZunaEvent a;
@@ -49,7 +50,7 @@ void BM_FrameStep(benchmark::State& state) {
     Bytes written = WritePackage(authoring);
     auto zpf = std::make_unique<TZPF>(sim.Get());
     zpf->LoadFromBuffer(written.data(), written.size());
-    TfmZuna zuna(sim.Get(), std::move(zpf));
+    TfmZuna zuna(sim.Get(), std::move(zpf), systemState);
     zuna.StartCharacter();
     for (int i = 0; i < 16; ++i) zuna.Stage().Player().StepFrame();  // frames prepared once
     for (auto _ : state) zuna.Stage().Player().StepFrame();

@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "app/CharacterMenu.h"
-#include "expr/SystemState.h"
 #include "data/TextRules.h"
 #include "script/uZuna.h"
 
@@ -78,7 +77,7 @@ void TfmZuna::ReportMenu() {
 
 void TfmZuna::StartCharacter() {
     if (events_) events_->OnStart();
-    SystemState().platform = &platform_;
+    state_.platform = &platform_;
     InstallHooks();
 
     TZPF& zpf = *package_;

@@ -19,7 +19,7 @@ MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
 
 TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
     : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {
-    StartSystemState(platform_);
+    StartSystemState(state_, platform_);
 }
 
 TfmPlayer::~TfmPlayer() {
@@ -65,7 +65,7 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
     if (switches.companionTitle) zpf.Title = *switches.companionTitle;
     if (switches.parentTitle) ParentTitle = *switches.parentTitle;
 
-    Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package)));
+    Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package), state_));
     TfmZuna& c = *Characters.back();
     CharacterLaunch& launch = c.Launch();
     launch.CharacterClosed = [this, &c] { return CharacterClosed(c); };

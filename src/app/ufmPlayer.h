@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "expr/SystemState.h"
 #include "platform/Platform.h"
 
 namespace vz {
@@ -51,10 +52,14 @@ public:
     std::string ParentTitle;
     std::unique_ptr<ITrayIcon> Tray;
 
+    // The program's system state, shared by every character.
+    TSystemState& State() { return state_; }
+
 private:
     const Platform& platform_;
     std::vector<std::string> args_;
     Image icon_;
+    TSystemState state_;
     bool closing_ = false;
 };
 

@@ -98,4 +98,8 @@ void AppendSystemVariables(TZPF& zpf) {
     }
 }
 
+void UseSystemState(TZPF& zpf, TSystemState& state) {
+    for (auto& variable : zpf.Variables) variable->State = &state;
+}
+
 }  // namespace vz

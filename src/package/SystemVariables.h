@@ -8,6 +8,7 @@
 namespace vz {
 
 class TZPF;
+struct TSystemState;
 
 // Ids of the system variables start here, in system-type order.
 constexpr int32_t kFirstSystemVariableId = 65535;
@@ -24,5 +25,9 @@ void WriteVariableRecord(MemoryStream& s, const TZPF& zpf);
 // Appends the 36 system variables to the variable list (not to the user
 // variables), with only the move hook given.
 void AppendSystemVariables(TZPF& zpf);
+
+// Every variable of the package reads and writes its live values in `state`
+// from now on.
+void UseSystemState(TZPF& zpf, TSystemState& state);
 
 }  // namespace vz

@@ -154,7 +154,7 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     EXPECT_EQ(second.Package().Scripts.size(), 2u);
     EXPECT_TRUE(second.Stage().Window().IsVisible());
     EXPECT_NE(second.Stage().Window().Id(), first.Stage().Window().Id());
-    const std::vector<int64_t>& own = SystemState().OwnWindows;
+    const std::vector<int64_t>& own = player.State().OwnWindows;
     for (TfmZuna* c : {&first, &second})
         EXPECT_NE(std::find(own.begin(), own.end(), int64_t(c->Stage().Window().Id())), own.end());
     EXPECT_EQ(sim.Get().application->Title(), title);  // the first one names the program

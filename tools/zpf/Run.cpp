@@ -231,7 +231,6 @@ int RunPackage(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     try {
-        vz::ResetSystemState();
         vz::sim::SimPlatform sim({.root = o.root,
                                   .executable = o.package,
                                   .seed = o.seed,
@@ -247,7 +246,8 @@ int RunPackage(const std::vector<std::string>& args) {
         }
         sim.Trace().SetOutput(&std::cout);
         sim.Clock().SetHorizon(o.until);
-        vz::SystemState().platform = &sim.Get();
+        vz::TSystemState state;
+        state.platform = &sim.Get();
 
         auto zpf = LoadPackage(o.package, sim.Get());
         vz::LaunchSwitches switches = vz::ParseLaunchSwitches(o.playerArgs);
@@ -257,7 +257,7 @@ int RunPackage(const std::vector<std::string>& args) {
             if (vz::TZunaVariable* v = zpf->VariableAt(p.index); v && !v->IsSystem())
                 v->Assign(vz::ZunaValue(p.value));
 
-        vz::TfmZuna zuna(sim.Get(), std::move(zpf));
+        vz::TfmZuna zuna(sim.Get(), std::move(zpf), state);
         TraceEvents events(sim.Trace());
         zuna.SetEvents(&events);
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
