@@ -37,7 +37,7 @@ void BM_FrameStep(benchmark::State& state) {
     sim.Desktop().SetTrace(nullptr);
     TSystemState systemState;
     systemState.platform = &sim.Get();
-    TZPF authoring(sim.Get());
+    TZPF authoring;
     authoring.Options.assign(11, 0);
     TZunaEvent a;
     a.Id = 1;
@@ -48,7 +48,7 @@ void BM_FrameStep(benchmark::State& state) {
     authoring.Animations.push_back(std::move(a));
     // Loaded through the package writer and loader, as a player would.
     Bytes written = WritePackage(authoring);
-    auto zpf = std::make_unique<TZPF>(sim.Get());
+    auto zpf = std::make_unique<TZPF>();
     zpf->LoadFromBuffer(written.data(), written.size());
     TfmZuna zuna(sim.Get(), std::move(zpf), systemState);
     zuna.StartCharacter();

@@ -32,7 +32,7 @@ struct Character {
     explicit Character(TZPFActionList actions) : sim() {
         sim.Desktop().SetTrace(nullptr);
         state.platform = &sim.Get();
-        auto zpf = std::make_unique<TZPF>(sim.Get());
+        auto zpf = std::make_unique<TZPF>();
         auto v = std::make_unique<TZunaVariable>();
         v->Id = 1;
         v->Name = "I";

@@ -3,6 +3,7 @@
 
 #include "app/CharacterMenu.h"
 #include "data/TextRules.h"
+#include "package/SystemVariables.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -38,13 +39,7 @@ void TfmZuna::InstallHooks() {
     hooks.OnAnimationName = [this](const std::string& name) { runner_->PlayByName(name); };
     hooks.OnAnimationIndex = [this](int32_t index) { stage_->PlayAnimation(0, 0, index); };
     hooks.OnFrameIndex = [this](int32_t index) { stage_->GoToFrame(index); };
-    for (auto& v : package_->Variables) {
-        if (v->IsSystem())
-            v->Hooks.OnMove = hooks.OnMove;
-        else
-            v->Hooks = hooks;
-    }
-    package_->VariableHooks = hooks;
+    InstallVariableHooks(*package_, hooks);
 
     stage_->Start();
     platform_.application->SetStateHandler(

@@ -1,10 +1,12 @@
 #include "app/ufmPlayer.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/CharacterPartners.h"
 #include "expr/SystemValues.h"
+#include "package/uZPF.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -26,6 +28,7 @@ TfmPlayer::~TfmPlayer() {
     if (Tray) Tray->SetMenu(nullptr, nullptr);
     Tray.reset();
     Characters.clear();
+    extraFiles_.clear();
     // The authoring tool hands over a temporary package under this exact name.
     if (!args_.empty() && IsPreviewPackage(args_[0])) {
         std::error_code ec;
@@ -41,21 +44,28 @@ void TfmPlayer::FormCreate() {
     }
 }
 
+void TfmPlayer::LoadPackageFile(TZPF& zpf, const std::string& path) {
+    if (zpf.LoadFromFile(path) != LoadOutcome::Unreadable) return;
+    platform_.dialogs->ShowMessage(kErrorDecodingFile, MessageKind::Error);
+    throw std::runtime_error("cannot read " + path);
+}
+
 TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
-    auto package = std::make_unique<TZPF>(platform_);
+    auto package = std::make_unique<TZPF>();
     TZPF& zpf = *package;
     bool first = Characters.empty();
     LaunchSwitches switches = ParseLaunchSwitches(args_);
     if (!path.empty()) {
-        zpf.LoadFromFile(path);
+        LoadPackageFile(zpf, path);
     } else {
         if (switches.pluginDll) zpf.PluginDll = *switches.pluginDll;
         if (switches.packageDir) zpf.PackageDir = *switches.packageDir;
         if (switches.packagePath) {
-            zpf.LoadFromFile(*switches.packagePath);
+            LoadPackageFile(zpf, *switches.packagePath);
             FromFile = true;
         } else {
             zpf.LoadFromExe(platform_.folders->ExecutablePath());
+            extraFiles_.push_back(WriteExtraFiles(zpf, platform_.folders->TempFolder()));
         }
     }
     // The switches every character takes, in argument order.

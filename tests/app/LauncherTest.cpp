@@ -35,7 +35,7 @@ protected:
     // A package file that starts (start scripts, no animation); the number of
     // scripts tells packages apart (a file carries no title of its own).
     std::string WritePackage(const std::string& name, int32_t scripts = 1, bool tray = false) {
-        TZPF zpf(sim.Get());
+        TZPF zpf;
         zpf.Options.assign(11, 0);
         zpf.Options[2] = tray ? 1 : 0;
         for (int32_t id = 1; id <= scripts; ++id) AddScript(zpf, id, "Start", {}, 2);

@@ -99,7 +99,7 @@ TEST(MenuCommandTest, AboutShowsThePackageTextsAndItsLinkOpensTheGuide) {
 }
 
 TEST(MenuTest, PackageEntriesAboveBuiltInItems) {
-    TZPF zpf(sim::SimPlatform().Get());
+    TZPF zpf;
     zpf.Menus = {Entry("A"), Entry("X", "A"), Entry("B"), Entry("Y", "A"), Entry("C"),
                  Entry("Grey", "", kMenuVisible), Entry("Gone", "", 0)};
     MenuModel m = BuildCharacterMenu(zpf);
@@ -112,7 +112,7 @@ TEST(MenuTest, PackageEntriesAboveBuiltInItems) {
 }
 
 TEST(MenuTest, CircularSubmenusStopAtABoundedDepth) {
-    TZPF zpf(sim::SimPlatform().Get());
+    TZPF zpf;
     zpf.Menus = {Entry("A"), Entry("A", "A")};
     MenuModel m = BuildCharacterMenu(zpf);
     size_t depth = 0;
@@ -121,7 +121,7 @@ TEST(MenuTest, CircularSubmenusStopAtABoundedDepth) {
 }
 
 TEST(MenuTest, TextTableCaptionsOnlyWithEightEntries) {
-    TZPF zpf(sim::SimPlatform().Get());
+    TZPF zpf;
     zpf.TextTable = {"Info", "Bye", "Hush", "Autostart", "Go away", "Top", "Remove"};
     EXPECT_EQ(BuildCharacterMenu(zpf).items[0].caption, "Hide");
     zpf.TextTable.push_back("Come back");

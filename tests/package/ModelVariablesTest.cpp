@@ -157,7 +157,7 @@ TEST_F(ModelVariables, EveryLoadAppendsTheSystemVariables) {
     EXPECT_TRUE(empty->UserVariables.empty());
 }
 
-TEST_F(ModelVariables, LoadedVariablesGetTheHooksAndSystemOnesOnlyTheMove) {
+TEST_F(ModelVariables, SystemVariablesGetOnlyTheMoveHookEvenThePackagesOwn) {
     ModelPlatform p;
     auto model = p.NewPackage();
     auto own = std::make_unique<TZunaVariable>();
@@ -169,26 +169,28 @@ TEST_F(ModelVariables, LoadedVariablesGetTheHooksAndSystemOnesOnlyTheMove) {
     model->Variables.push_back(std::move(own));
     auto zpf = p.NewPackage();
     std::vector<std::string> calls;
-    zpf->VariableHooks.OnMove = [&](int32_t x, int32_t y) {
+    TZunaVariableHooks hooks;
+    hooks.OnMove = [&](int32_t x, int32_t y) {
         calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
     };
-    zpf->VariableHooks.OnFrameIndex = [&](int32_t i) {
+    hooks.OnFrameIndex = [&](int32_t i) {
         calls.push_back("frame " + std::to_string(i));
     };
-    zpf->VariableHooks.OnAnimationName = [&](const std::string& n) {
+    hooks.OnAnimationName = [&](const std::string& n) {
         calls.push_back("name " + n);
     };
     zpf->LoadFromStream(MemoryStream(WritePackage(*model)));
+    InstallVariableHooks(*zpf, hooks);
     UseSystemState(*zpf, state_);
     state_.CharacterLeft = 10;
     state_.CharacterTop = 20;
 
-    zpf->VariableByName("FAKE_FRAME")->Assign(std::string("3"));
+    zpf->VariableByName("FAKE_FRAME")->Assign(std::string("3"));           // no hook given
     zpf->VariableByName("CURRENT_FRAME_INDEX")->Assign(std::string("4"));  // no hook given
     zpf->VariableByName("CURRENT_LEFT")->Assign(std::string("100"));
     zpf->VariableByName("CURRENT_TOP")->Assign(int32_t{-5});
     zpf->VariableByName("CURRENT_ANIMATION_NAME")->Assign(std::string("Walk"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"frame 3", "move 100,20", "move 10,-5"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"move 100,20", "move 10,-5"}));
     EXPECT_EQ(state_.AnimationName, "Walk");
     EXPECT_EQ(zpf->VariableByName("CURRENT_ANIMATION_NAME")->AsText(), "Walk");
 }

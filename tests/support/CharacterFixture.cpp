@@ -100,7 +100,7 @@ CharacterRig::CharacterRig(uint64_t seed) {
     sim_->SetSettings(&settings);
     sim_->Trace().KeepLines(true);
     state_.platform = &sim_->Get();
-    authoring_ = std::make_unique<TZPF>(sim_->Get());
+    authoring_ = std::make_unique<TZPF>();
     authoring_->Options.assign(11, 0);
 }
 
@@ -110,7 +110,7 @@ CharacterRig::~CharacterRig() {
 
 TfmZuna& CharacterRig::Start(const std::function<void(TfmZuna&)>& configure) {
     Bytes written = WritePackage(*authoring_);
-    auto zpf = std::make_unique<TZPF>(sim_->Get());
+    auto zpf = std::make_unique<TZPF>();
     zpf->LoadFromBuffer(written.data(), written.size());
     zuna_ = std::make_unique<TfmZuna>(sim_->Get(), std::move(zpf), state_);
     zuna_->SetEvents(&log);

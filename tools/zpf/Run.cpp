@@ -14,6 +14,7 @@
 #include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
 #include "expr/SystemState.h"
+#include "package/ExtraFiles.h"
 #include "data/WireStream.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
@@ -210,8 +211,8 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
     }
 }
 
-std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, const vz::Platform& platform) {
-    auto zpf = std::make_unique<vz::TZPF>(platform);
+std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path) {
+    auto zpf = std::make_unique<vz::TZPF>();
     vz::Bytes bytes = vz::ReadWholeFile(path);
     zpf->LoadFromBuffer(bytes.data(), bytes.size());
     if (zpf->Outcome == vz::LoadOutcome::NotDecodable || zpf->Outcome == vz::LoadOutcome::WrongMagic) {
@@ -249,7 +250,9 @@ int RunPackage(const std::vector<std::string>& args) {
         vz::TSystemState state;
         state.platform = &sim.Get();
 
-        auto zpf = LoadPackage(o.package, sim.Get());
+        auto zpf = LoadPackage(o.package);
+        // The program's extra files, in the simulated temporary folder while it runs.
+        vz::WrittenExtraFiles extraFiles = vz::WriteExtraFiles(*zpf, sim.Get().folders->TempFolder());
         vz::LaunchSwitches switches = vz::ParseLaunchSwitches(o.playerArgs);
         if (switches.packageDir) zpf->PackageDir = *switches.packageDir;
         if (switches.companionTitle) zpf->Title = *switches.companionTitle;
