@@ -1,43 +1,11 @@
 #pragma once
-// The numbers packages store for what happens to a character: the event
-// slots of an animation, the triggers of package scripts and the placement
-// rules of animations. The values are the ones written in package files.
+// The placement rules of animations, as package files store them; the event
+// slots and script triggers are named with the package's event numbers.
 #include <cstdint>
 
+#include "package/EventNumbers.h"
+
 namespace vz {
-
-// Event slots of an animation: each names a script of the package.
-enum class Slot : int32_t {
-    AnimationStart = 0,
-    AnimationEnd = 1,
-    FrameDone = 2,
-    LeftButtonDown = 3,
-    OutOfView = 4,  // also: the window a stick rule followed is gone
-    PassEnd = 5,
-    BelowWorkArea = 6,
-    TopEdge = 7,
-    RightEdge = 8,
-    BottomEdge = 9,
-    LeftEdge = 10,
-    Moved = 11,
-    DragStart = 12,
-    DragEnd = 13,
-    DoubleClick = 14,
-};
-
-// Triggers of package scripts: every script with the trigger runs, in
-// package order.
-enum class Trigger : int32_t {
-    None = 0,
-    Close = 1,
-    Start = 2,
-    FrameDone = 3,
-    EverySecond = 4,
-    KeyDown = 5,
-    LeftButtonDown = 6,
-    Minimized = 7,
-    Restored = 8,
-};
 
 // Where an animation starts. Rules the list does not name leave the window
 // where it is.
@@ -61,7 +29,7 @@ enum class PlacementRule : int32_t {
     KeepPlace = 18,
     OnWorkAreaBottom = 19,
     WorkAreaBottomAt = 20,
-    StickLeftOfActiveRandom = 21,   // stick rules 21 to 26
+    StickLeftOfActiveRandom = 21,  // stick rules 21 to 26
     StickLeftOfActive = 22,
     StickRightOfActiveRandom = 23,
     StickRightOfActive = 24,

@@ -6,25 +6,27 @@
 
 namespace vz {
 
-enum class ScriptTrigger : int32_t {
-    None = -1,
+// Triggers of package scripts: every script with the trigger runs, in
+// package order.
+enum class Trigger : int32_t {
+    None = -1,  // runs by no event of its own
     Close = 1,
     Start = 2,
-    Frame = 3,     // after every frame step
-    Second = 4,    // once a second
-    Key = 5,       // a key pressed
-    Click = 6,     // the left button pressed on the character
-    Minimize = 7,  // the application minimised
-    Restore = 8,   // the application restored
+    FrameDone = 3,
+    EverySecond = 4,
+    KeyDown = 5,
+    LeftButtonDown = 6,
+    Minimized = 7,
+    Restored = 8,
 };
 
-// Index into an animation's slot table.
-enum class EventSlot : int32_t {
-    Start = 0,
-    End = 1,
-    Frame = 2,
-    Click = 3,
-    OutOfView = 4,
+// Event slots of an animation: each names a script of the package.
+enum class Slot : int32_t {
+    AnimationStart = 0,
+    AnimationEnd = 1,
+    FrameDone = 2,
+    LeftButtonDown = 3,
+    OutOfView = 4,  // also: the window a stick rule followed is gone
     PassEnd = 5,
     BelowWorkArea = 6,
     TopEdge = 7,

@@ -20,22 +20,22 @@ constexpr int64_t N(Number n) {
     return static_cast<int64_t>(n);
 }
 
-using vz::EventSlot;
-const std::map<std::string, int64_t> kSlots = {{"start", N(EventSlot::Start)},
-                                               {"end", N(EventSlot::End)},
-                                               {"frame", N(EventSlot::Frame)},
-                                               {"click", N(EventSlot::Click)},
-                                               {"out_of_view", N(EventSlot::OutOfView)},
-                                               {"pass_end", N(EventSlot::PassEnd)},
-                                               {"below_work_area", N(EventSlot::BelowWorkArea)},
-                                               {"top_edge", N(EventSlot::TopEdge)},
-                                               {"right_edge", N(EventSlot::RightEdge)},
-                                               {"bottom_edge", N(EventSlot::BottomEdge)},
-                                               {"left_edge", N(EventSlot::LeftEdge)},
-                                               {"moved", N(EventSlot::Moved)},
-                                               {"drag_start", N(EventSlot::DragStart)},
-                                               {"drag_end", N(EventSlot::DragEnd)},
-                                               {"double_click", N(EventSlot::DoubleClick)}};
+using vz::Slot;
+const std::map<std::string, int64_t> kSlots = {{"start", N(Slot::AnimationStart)},
+                                               {"end", N(Slot::AnimationEnd)},
+                                               {"frame", N(Slot::FrameDone)},
+                                               {"click", N(Slot::LeftButtonDown)},
+                                               {"out_of_view", N(Slot::OutOfView)},
+                                               {"pass_end", N(Slot::PassEnd)},
+                                               {"below_work_area", N(Slot::BelowWorkArea)},
+                                               {"top_edge", N(Slot::TopEdge)},
+                                               {"right_edge", N(Slot::RightEdge)},
+                                               {"bottom_edge", N(Slot::BottomEdge)},
+                                               {"left_edge", N(Slot::LeftEdge)},
+                                               {"moved", N(Slot::Moved)},
+                                               {"drag_start", N(Slot::DragStart)},
+                                               {"drag_end", N(Slot::DragEnd)},
+                                               {"double_click", N(Slot::DoubleClick)}};
 
 using vz::SoundPlayMode;
 const std::map<std::string, int64_t> kSoundModes = {{"first", N(SoundPlayMode::First)},

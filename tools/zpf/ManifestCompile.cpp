@@ -50,13 +50,16 @@ constexpr int64_t N(Number n) {
     return static_cast<int64_t>(n);
 }
 
-using vz::ScriptTrigger;
-const std::map<std::string, int64_t> kTriggers = {
-    {"none", N(ScriptTrigger::None)},      {"close", N(ScriptTrigger::Close)},
-    {"start", N(ScriptTrigger::Start)},    {"frame", N(ScriptTrigger::Frame)},
-    {"second", N(ScriptTrigger::Second)},  {"key", N(ScriptTrigger::Key)},
-    {"click", N(ScriptTrigger::Click)},    {"minimize", N(ScriptTrigger::Minimize)},
-    {"restore", N(ScriptTrigger::Restore)}};
+using vz::Trigger;
+const std::map<std::string, int64_t> kTriggers = {{"none", N(Trigger::None)},
+                                                  {"close", N(Trigger::Close)},
+                                                  {"start", N(Trigger::Start)},
+                                                  {"frame", N(Trigger::FrameDone)},
+                                                  {"second", N(Trigger::EverySecond)},
+                                                  {"key", N(Trigger::KeyDown)},
+                                                  {"click", N(Trigger::LeftButtonDown)},
+                                                  {"minimize", N(Trigger::Minimized)},
+                                                  {"restore", N(Trigger::Restored)}};
 
 struct Names {
     // Registers a name in a table; reports empty and duplicate names (look-ups
@@ -221,9 +224,8 @@ void CompileScripts(const Entry& top, CompiledPackage& out, const NameTables& na
         e.AllowOnly({"name", "description", "trigger", "actions", "stored"});
         CompiledScript& s = out.scripts[i];
         s.description = e.Text("description", "");
-        s.trigger = int32_t(
-            e.Choice("trigger", kTriggers, N(ScriptTrigger::None), N(ScriptTrigger::Restore))
-                .value_or(N(ScriptTrigger::None)));
+        s.trigger = int32_t(e.Choice("trigger", kTriggers, N(Trigger::None), N(Trigger::Restored))
+                                .value_or(N(Trigger::None)));
         if (!e.Has("actions")) e.Fail("actions", "missing (expected a list of actions)");
         s.actions = CompileActions(e, "actions", names);
         if (const ManifestJson* stored = e.Array("stored")) {
