@@ -23,7 +23,7 @@ def png(path, w, h, pixel):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
-# a disc with an antialiased rim: 8 pixels of alpha 100
+# a square with an antialiased rim: 7 pixels of alpha 100
 png("soft.png", 8, 8, lambda x, y: (200, 10, 10, 255 if 2 <= x < 6 and 2 <= y < 6 else
                                     100 if y == 1 and 0 < x < 9 else 0))
 png("small.png", 8, 8, lambda x, y: (10, 200, 10, 255))
@@ -98,13 +98,13 @@ warning_case() {  # NAME EXPECTED MANIFEST [BUILD OPTIONS...]
 }
 
 warning_case soft_alpha \
-  'animations[0] "Idle": 8 semi-transparent pixels in frames 1 are cut at alpha 128' \
+  'animations[0] "Idle": 7 semi-transparent pixels in frames 1 are cut at alpha 128' \
   '{"animations": [{"name": "Idle", "frames": ["small.png", "soft.png"]}]}'
 warning_case mixed_sizes \
   'animations[0] "Idle": frames 1 differ in size from frame 0 (16x16)' \
   '{"animations": [{"name": "Idle", "frames": ["frames/idle_00.png", "small.png"]}]}'
 warning_case no_idle \
-  'no idle animation' \
+  'animations: no idle animation' \
   '{"animations": [{"name": "Hello", "kind": "startup", "frames": ["frames/idle_00.png"]}]}'
 warning_case too_big_for_screen \
   'animations[0] "Idle": 16x16 does not fit a 10x12 screen' \

@@ -29,8 +29,8 @@ echo '{"t": 300, "op": "menu", "item": "About"}' > input.json
 python3 - <<'PY' || fail "the running character does not show what the manifest names"
 import json
 events = [json.loads(l) for l in open("trace.jsonl")]
-titles = [e["text"] for e in events if e["ev"] == "title"]
-assert "Bimble" in titles, titles
+titles = [e["text"] for e in events if e["ev"] in ("title", "app_title")]
+assert titles.count("Bimble") == 2, titles  # the window's title and the application's
 about = [e for e in events if e["ev"] == "about"]
 assert about, "no About box"
 assert about[0]["title"] == "Bimble", about[0]

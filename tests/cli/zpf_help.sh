@@ -5,7 +5,7 @@ set -euo pipefail
 ZPF=$(realpath "$1")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-commands=$("$ZPF" --help | sed -n '/^commands:/,$p' | tail -n +2 | awk '{print $1}')
+commands=$("$ZPF" --help | sed -n '/^commands:/,$p' | grep -E '^  [a-z]+( |$)' | awk '{print $1}')
 [ -n "$commands" ] || fail "zpf --help lists no commands"
 for c in actions build check; do
   grep -qx "$c" <<< "$commands" || fail "zpf --help does not list $c"

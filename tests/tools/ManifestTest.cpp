@@ -494,8 +494,7 @@ TEST_F(ManifestFiles, CharacterDetailsTravelWithThePackage) {
         animations + "}");
     for (int layout : {128, 650}) {
         vz::Bytes bytes = zpf::WriteCompiledPackage(named, layout);
-        vz::Platform platform;
-        vz::TZPF zpf(platform);
+        vz::TZPF zpf;
         zpf.LoadFromBuffer(bytes.data(), bytes.size());
         EXPECT_EQ(zpf.Title, "Bimble");
         EXPECT_EQ(zpf.AboutText, "A small green friend.");
@@ -515,8 +514,7 @@ TEST_F(ManifestFiles, CharacterDetailsTravelWithThePackage) {
         vz::ExeTrailer trailer;
         trailer.title = trailerTitle;
         trailer.aboutText = trailerAbout;
-        vz::Platform platform;
-        vz::TZPF zpf(platform);
+        vz::TZPF zpf;
         zpf.LoadFromExeData(vz::AppendPackage(player, compressed, trailer));
         EXPECT_EQ(zpf.Title, title);
         EXPECT_EQ(zpf.AboutText, about);
@@ -524,8 +522,7 @@ TEST_F(ManifestFiles, CharacterDetailsTravelWithThePackage) {
 
     CompiledPackage unnamed = Compile("{" + animations + "}");
     vz::Bytes bytes = zpf::WriteCompiledPackage(unnamed, 650);
-    vz::Platform platform;
-    vz::TZPF zpf(platform);
+    vz::TZPF zpf;
     zpf.LoadFromBuffer(bytes.data(), bytes.size());
     EXPECT_EQ(zpf.Title, "Screen Zuna Viewer");
     EXPECT_FALSE(zpf.HasCharacterRecord);

@@ -42,6 +42,10 @@ std::string ExampleItem(const vz::ActionInfo& info, const vz::ActionParam& p) {
         case vz::ParamKind::None: return "";
         case vz::ParamKind::Integer:
             if (Mentions(m, "script id")) return R"({"script": "Greet"})";
+            if (Mentions(m, "offset")) return "5";
+            if (info.code == vz::ActionCode::LeftClick || info.code == vz::ActionCode::RightClick ||
+                info.code == vz::ActionCode::DoubleClick)
+                return "1";
             if (Mentions(m, "form id")) return R"({"form": "ABOUT"})";
             if (Mentions(m, "colour")) return "255";
             if (Mentions(m, "placement")) return "6";
@@ -55,7 +59,10 @@ std::string ExampleItem(const vz::ActionInfo& info, const vz::ActionParam& p) {
             if (Mentions(m, "sound")) return R"({"sound": "boop.wav"})";
             if (Mentions(m, "play-list")) return R"({"playlist": "Stroll"})";
             if (Mentions(m, "condition")) return R"({"text": "<%VISITS%> > 3"})";
-            if (Mentions(m, "address")) return R"("https://example.org/")";
+            if (Mentions(m, "address") || info.code == vz::ActionCode::OpenAddress)
+                return R"("https://example.org/")";
+            if (Mentions(m, "caption")) return R"("Notes")";
+            if (Mentions(m, "key codes")) return R"("hello")";
             if (Mentions(m, "file")) return R"("notes.xml")";
             if (Mentions(m, "name")) return R"("ITEM")";
             if (info.code == vz::ActionCode::SetNumberVariable ||

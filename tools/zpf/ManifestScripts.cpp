@@ -234,7 +234,11 @@ bool IsOneOf(const std::string& family, std::initializer_list<const char*> allow
 void CheckItemKind(const Entry& item, const vz::ActionInfo& info, size_t slot) {
     const std::string family = ItemFamily(item.Json());
     if (family.empty() || family == "value_of" || family == "empty") return;
-    if (family == "text" && IsDecimal(item.Json().get<std::string>())) return;
+    if (family == "text") {
+        const ManifestJson& j = item.Json();
+        const ManifestJson& value = j.is_object() ? j.at("text") : j;
+        if (value.is_string() && IsDecimal(value.get<std::string>())) return;
+    }
     const vz::ActionParam& param = info.params[slot];
     const std::string which = std::string(info.name) + " parameter " + std::to_string(slot + 1);
     switch (param.kind) {
@@ -273,16 +277,16 @@ bool IsNameChar(char c) {
 }
 
 // What the parser sees when the character runs, as far as a build can know:
-// placeholders and bare variable names stand for a number. Returns false when
+// placeholders and bare variable names stand for `standIn`. Returns false when
 // the text cannot be judged statically.
 bool StandInText(const std::string& text, const std::function<bool(const std::string&)>& isVariable,
-                 std::string& out) {
+                 const std::string& standIn, std::string& out) {
     std::string s;
     for (size_t i = 0; i < text.size();) {
         if (text.compare(i, 2, "<%") == 0) {
             size_t end = text.find("%>", i + 2);
             if (end == std::string::npos) return false;
-            s += "1";
+            s += standIn;
             i = end + 2;
             continue;
         }
@@ -290,7 +294,7 @@ bool StandInText(const std::string& text, const std::function<bool(const std::st
             size_t j = i;
             while (j < text.size() && IsNameChar(text[j])) ++j;
             std::string word = text.substr(i, j - i);
-            s += isVariable(word) ? std::string("1") : word;
+            s += isVariable(word) ? standIn : word;
             i = j;
             continue;
         }
@@ -300,19 +304,33 @@ bool StandInText(const std::string& text, const std::function<bool(const std::st
     return true;
 }
 
+// Mixing texts and numbers is only known at run time (a variable's value
+// decides); the build reports what no value can mend.
+bool IsTypeError(const std::string& message) {
+    return message.find("cannot be used as a number") != std::string::npos ||
+           message.find("not a valid string operand") != std::string::npos;
+}
+
 }  // namespace
 
 std::optional<std::string> ExpressionProblem(
     const std::string& text, const std::function<bool(const std::string&)>& isVariable) {
-    std::string standIn;
-    if (text.empty() || !StandInText(text, isVariable, standIn)) return std::nullopt;
-    try {
-        vz::TExpressionParser parser(vz::EvalContext{[] { return 0.5; }});
-        parser.StoreExpression(standIn);
-    } catch (const std::exception& e) {
-        return std::string(e.what());
+    if (text.empty()) return std::nullopt;
+    std::optional<std::string> problem;
+    // Number variables and text variables (a condition quotes those); one
+    // reading that parses is enough.
+    for (const char* standIn : {"1", "'x'"}) {
+        std::string candidate;
+        if (!StandInText(text, isVariable, standIn, candidate)) return std::nullopt;
+        try {
+            vz::TExpressionParser parser(vz::EvalContext{[] { return 0.5; }});
+            parser.StoreExpression(candidate);
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            if (!IsTypeError(e.what()) && !problem) problem = e.what();
+        }
     }
-    return std::nullopt;
+    return problem;
 }
 
 namespace {
