@@ -328,7 +328,7 @@ constexpr std::string_view kSummaries[] = {
     "Moves the window's top-left corner to the mouse pointer.",
     "Shows the current animation upside down; again returns it to normal.",
     "Shows the current animation mirrored; again returns it to normal.",
-    "Closes the character (its close script and closing animation run) and ends the program.",
+    "Closes the character window (the close trigger runs), which ends the program.",
     "Drops the queued animations and queues the named play list.",
     "Opens an existing file (found as the file actions find files) with the given parameters.",
     "Shows a form of the package; mode 1 shows it modally.",
