@@ -62,6 +62,11 @@ void TfmZuna::ShowAbout() {
     box.icon = launch_.AppIcon;
     box.linkText = "Screen Zuna Design " + package_->DesignVersion;
     box.info = package_->AboutText.empty() ? kDefaultAboutText : package_->AboutText;
+    std::string credits;
+    if (!package_->CharacterVersion.empty()) credits += "Version " + package_->CharacterVersion;
+    if (!package_->Author.empty()) credits += (credits.empty() ? "By " : ", by ") + package_->Author;
+    if (!package_->Link.empty()) credits += (credits.empty() ? "" : "\n") + package_->Link;
+    if (!credits.empty()) box.info += "\n\n" + credits;
     box.onLink = [this] { platform_.shell->Open(kAuthoringGuideAddress, ""); };
     platform_.dialogs->ShowAbout(box);
 }

@@ -43,7 +43,8 @@ CharacterStage::CharacterStage(const Platform& platform, TZPF& package, TSystemS
     // The character's window is one of the program's own: the active-window
     // searches of every character pass over it.
     state_.OwnWindows.push_back(int64_t(window_->Id()));
-    window_->SetTitle("Vezozadore");
+    // A character that names itself shows its name; others the player's.
+    window_->SetTitle(package_.HasCharacterRecord ? package_.Title : std::string("Vezozadore"));
     window_->SetHandler(this);
     player_.SetPackage(&package_);
     // No window outgrows the desktop: frames are prepared only as far as it.

@@ -176,6 +176,9 @@ const ActionInfo* FindActionInfo(int32_t code);
 // The display name of a code; empty for codes no action has.
 std::string_view ActionName(int32_t code);
 
+// What the action does, in one line for authors; empty for codes no action has.
+std::string_view ActionSummary(int32_t code);
+
 // The code of a display name; spaces, underscores, hyphens and case do not
 // matter ("Show Text", "show_text"). -1 when no action has that name.
 int32_t ActionCodeByName(std::string_view name);

@@ -71,6 +71,12 @@ void WritePackageRecords(const TZPF& zpf, PackageContent& out, const PackageWrit
     }
     Record(out, RecordTag::PlayLists, [&](MemoryStream& s) { WritePlayListRecord(s, zpf); });
     Record(out, RecordTag::Forms, [&](MemoryStream& s) { WriteFormRecord(s, zpf); });
+    if (zpf.HasCharacterRecord)
+        Record(out, RecordTag::Character, [&](MemoryStream& s) {
+            for (const std::string* text :
+                 {&zpf.Title, &zpf.AboutText, &zpf.CharacterVersion, &zpf.Author, &zpf.Link})
+                WriteString(s, *text);
+        });
 }
 
 Bytes WritePackageBody(const TZPF& zpf, const PackageWriteOptions& options) {

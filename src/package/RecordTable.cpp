@@ -1,5 +1,7 @@
 #include "package/RecordTable.h"
 
+#include <algorithm>
+
 #include "package/PlayList.h"
 #include "package/RecordTags.h"
 #include "package/SystemVariables.h"
@@ -54,6 +56,28 @@ void ReadVariables(TZPF& zpf, MemoryStream& s, int16_t, int32_t) {
     ReadVariableRecord(zpf, s);
 }
 
+// Texts in a fixed order; a later writer may append more, so the record's
+// length, not the count of known texts, says where it ends.
+void ReadCharacter(TZPF& zpf, MemoryStream& s, int16_t, int32_t length) {
+    if (length < 0) throw EStreamReadError("negative record length");
+    const size_t end = std::min(s.Size(), s.Position() + static_cast<size_t>(length));
+    std::string* fields[] = {&zpf.Title, &zpf.AboutText, &zpf.CharacterVersion, &zpf.Author,
+                             &zpf.Link};
+    std::string title;
+    for (std::string* field : fields) {
+        if (s.Position() >= end) break;
+        std::string text = ReadString(s);
+        if (field == &zpf.Title)
+            title = text;
+        else
+            *field = text;
+    }
+    // A blank title keeps the default the player shows for unnamed characters.
+    if (title.find_first_not_of(" \t") != std::string::npos) zpf.Title = title;
+    zpf.HasCharacterRecord = true;
+    s.Seek(end);
+}
+
 struct Entry {
     RecordTag tag;
     RecordReader reader;
@@ -72,6 +96,7 @@ const Entry kReaders[] = {
     {RecordTag::Scripts, ReadScripts},
     {RecordTag::Variables, ReadVariables},
     {RecordTag::TextTable, ReadTextTable},
+    {RecordTag::Character, ReadCharacter},
     {RecordTag::AnimationsAlpha, ReadAnimations},
     {RecordTag::AnimationsIds, ReadAnimations},
 };

@@ -22,6 +22,7 @@ enum class RecordTag : int16_t {
     Variables = 143,
     TextTable = 144,
     End = 255,
+    Character = 700,  // our own: title, about text, version, author, link; older players skip it
     AnimationsAlpha = 394,  // alpha bitmaps and stored shapes
     AnimationsIds = 650,    // as AnimationsAlpha, each animation also stores its id
 };

@@ -55,6 +55,10 @@ void TZPF::Clear() {
     Outcome = LoadOutcome::None;
     Title = "Screen Zuna Viewer";
     AboutText.clear();
+    HasCharacterRecord = false;
+    CharacterVersion.clear();
+    Author.clear();
+    Link.clear();
     ExtraFiles.clear();
     TextTable.clear();
     Options.clear();
@@ -179,10 +183,16 @@ void TZPF::ReadTrailer(const Bytes& data, size_t pos) {
     MemoryStream file(Bytes(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end()));
     size_t fileSize = file.Size();
     DesignVersion = ReadString(file);
-    AboutText = ReadString(file);
-    Title = ReadString(file);
+    std::string about = ReadString(file);
+    std::string title = ReadString(file);
     InfoFlags = ReadInt32(file);
-    if (Trim(Title).empty()) Title = "Screen Zuna";
+    // Texts the bundler gave win; blank ones leave those the package names
+    // itself with, if it does.
+    if (!about.empty() || !HasCharacterRecord) AboutText = about;
+    if (!Trim(title).empty())
+        Title = title;
+    else if (!HasCharacterRecord)
+        Title = "Screen Zuna";
 
     while (file.Position() + 4 < fileSize) {
         int32_t kind = ReadInt32(file);

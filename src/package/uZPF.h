@@ -79,6 +79,12 @@ public:
     std::string DesignVersion;
     std::string AboutText;
     int32_t InfoFlags = 0;
+    // The character's own details from its package (RecordTag::Character);
+    // Title and AboutText above take theirs from there too.
+    bool HasCharacterRecord = false;
+    std::string CharacterVersion;
+    std::string Author;
+    std::string Link;
     std::string PluginDll;
     std::string PackageDir;
     // The package file it was loaded from (LoadFromFile); empty otherwise.

@@ -5,12 +5,14 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include "JsonDepth.h"
 #include "Manifest.h"
 #include "PngImage.h"
+#include "package/ContainerWriter.h"
 #include "package/FormControlRecords.h"
 #include "expr/uZunaVariable.h"
 #include "package/ZunaScript.h"
@@ -471,8 +473,63 @@ TEST_F(ManifestFiles, ProblemsNameTheEntryAndField) {
 
 TEST_F(ManifestFiles, FormNamesNotInUpperCaseGetAWarning) {
     CompiledPackage c = Compile(R"({"forms": [{"name": "Ask"}, {"name": "TELL"}]})");
-    ASSERT_EQ(c.warnings.size(), 1u);
-    EXPECT_NE(c.warnings[0].find("forms[0] \"Ask\".name"), std::string::npos);
+    std::vector<std::string> aboutForms;
+    for (const auto& w : c.warnings)
+        if (w.rfind("forms", 0) == 0) aboutForms.push_back(w);
+    ASSERT_EQ(aboutForms.size(), 1u);
+    EXPECT_NE(aboutForms[0].find("forms[0] \"Ask\".name"), std::string::npos);
+}
+
+// The character's name and credits travel in a record of their own: the
+// loader gives them back, texts a bundler puts in the program's trailer win,
+// blank trailer texts leave them, and a package without the record keeps the
+// player's defaults.
+TEST_F(ManifestFiles, CharacterDetailsTravelWithThePackage) {
+    Png("disc.png", Disc());
+    const std::string animations =
+        R"("animations": [{"name": "Idle", "frames": ["disc.png"]}], "scripts": [{"name": "S", "actions": []}])";
+    CompiledPackage named = Compile(
+        R"({"character": {"title": "Bimble", "about": "A small green friend.", "version": "1.2",
+                          "author": "Ada", "link": "https://example.org/bimble"}, )" +
+        animations + "}");
+    for (int layout : {128, 650}) {
+        vz::Bytes bytes = zpf::WriteCompiledPackage(named, layout);
+        vz::TZPF zpf;
+        zpf.LoadFromBuffer(bytes.data(), bytes.size());
+        EXPECT_EQ(zpf.Title, "Bimble");
+        EXPECT_EQ(zpf.AboutText, "A small green friend.");
+        EXPECT_EQ(zpf.CharacterVersion, "1.2");
+        EXPECT_EQ(zpf.Author, "Ada");
+        EXPECT_EQ(zpf.Link, "https://example.org/bimble");
+        EXPECT_EQ(zpf.Scripts.size(), 1u) << "the records after it still load";
+        EXPECT_EQ(zpf.Animations.size(), 1u);
+    }
+
+    const vz::Bytes compressed = zpf::WriteCompiledPackage(named, 650);
+    const vz::Bytes player(64, 0x90);
+    for (const auto& [trailerTitle, trailerAbout, title, about] :
+         std::vector<std::array<std::string, 4>>{
+             {"", "", "Bimble", "A small green friend."},
+             {"Bimble Deluxe", "Bundled.", "Bimble Deluxe", "Bundled."}}) {
+        vz::ExeTrailer trailer;
+        trailer.title = trailerTitle;
+        trailer.aboutText = trailerAbout;
+        vz::TZPF zpf;
+        zpf.LoadFromExeData(vz::AppendPackage(player, compressed, trailer));
+        EXPECT_EQ(zpf.Title, title);
+        EXPECT_EQ(zpf.AboutText, about);
+    }
+
+    CompiledPackage unnamed = Compile("{" + animations + "}");
+    vz::Bytes bytes = zpf::WriteCompiledPackage(unnamed, 650);
+    vz::TZPF zpf;
+    zpf.LoadFromBuffer(bytes.data(), bytes.size());
+    EXPECT_EQ(zpf.Title, "Screen Zuna Viewer");
+    EXPECT_FALSE(zpf.HasCharacterRecord);
+
+    const auto problems = Problems(R"({"character": {"title": " ", "colour": 3}})");
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("character"), std::string::npos);
 }
 
 }  // namespace

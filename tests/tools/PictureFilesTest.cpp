@@ -108,7 +108,8 @@ TEST_F(PngFiles, DamagedAndForeignFilesAreRefused) {
         {"not a PNG file", "GIF89a...."},
         {"cannot decode it", truncated},
         {"cannot decode it", badCrc},
-        {"cannot decode it", PngFile(5000, 1, 8, 0, std::string(5001, '\0'))},  // too wide
+        {"the picture is 5000x1 pixels; frames may be at most 4096",
+         PngFile(5000, 1, 8, 0, std::string(5001, '\0'))},
     };
     for (const auto& [reason, bytes] : cases) {
         SCOPED_TRACE(reason);

@@ -12,6 +12,7 @@ struct Command {
     std::string name;
     std::string usage;    // one line, shown by --help
     std::function<int(const std::vector<std::string>& args)> run;
+    std::string details = {};  // more lines for `zpf NAME --help`; may be empty
 };
 
 std::map<std::string, Command>& Commands();

@@ -123,8 +123,15 @@ struct CompiledForm {
     vz::Bytes definition;  // the serialised form and its controls
 };
 
+// What the character calls itself: window title, tray hint, About box.
+struct CompiledCharacter {
+    bool given = false;
+    std::string title, about, version, author, link;
+};
+
 struct CompiledPackage {
     int layout = vz::kLayoutIds;
+    CompiledCharacter character;
     vz::Bytes options;
     std::vector<std::string> textTable;
     std::vector<CompiledVariable> variables;

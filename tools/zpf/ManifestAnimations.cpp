@@ -43,7 +43,68 @@ const std::map<std::string, int64_t> kSoundModes = {{"first", N(SoundPlayMode::F
                                                     {"loop", N(SoundPlayMode::Loop)},
                                                     {"background", N(SoundPlayMode::Background)}};
 
+struct PendingFrame {
+    CompiledFrame frame;
+    std::optional<uint32_t> key;  // a key colour named by the manifest
+    bool opaqueOnly = false;      // "transparent": false
+};
+
 constexpr uint32_t kOpaque = 0xff000000u;
+// Pixels at or above this alpha are shown fully opaque, the rest are background.
+constexpr uint32_t kAlphaCut = 128;
+
+// Counts the pixels the alpha cut changes visibly: neither clear nor solid.
+size_t SoftPixels(const RgbaImage& image) {
+    size_t n = 0;
+    for (uint32_t px : image.pixels) {
+        const uint32_t alpha = px >> 24;
+        n += alpha != 0 && alpha != 0xff;
+    }
+    return n;
+}
+
+std::string FrameList(const std::vector<size_t>& frames) {
+    std::string out;
+    for (size_t k : frames) out += (out.empty() ? "" : ", ") + std::to_string(k);
+    return out;
+}
+
+// Authors draw with antialiasing; the window shape is one bit per pixel, so
+// soft edges and shadows turn into hard steps. Say so, once per animation.
+void WarnAboutArt(const Entry& e, const std::vector<PendingFrame>& frames,
+                  std::vector<std::string>& warnings) {
+    size_t soft = 0;
+    std::vector<size_t> softFrames;
+    std::vector<std::string> sizes;
+    std::vector<size_t> sizeFrames;
+    std::string firstSize;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const CompiledFrame& f = frames[k].frame;
+        if (f.kind != kFrameImage) continue;
+        if (!frames[k].opaqueOnly) {
+            const size_t n = SoftPixels(f.image);
+            if (n) {
+                soft += n;
+                softFrames.push_back(k);
+            }
+        }
+        const std::string size = std::to_string(f.image.width) + "x" + std::to_string(f.image.height);
+        if (firstSize.empty()) firstSize = size;
+        if (size != firstSize) sizeFrames.push_back(k);
+    }
+    if (soft)
+        warnings.push_back(e.Where() + ": " + std::to_string(soft) +
+                           " semi-transparent pixels in frames " + FrameList(softFrames) +
+                           " are cut at alpha " + std::to_string(kAlphaCut) +
+                           " (shown solid or not at all); flatten soft edges onto a "
+                           "\"key_color\" background, or give the frames \"transparent\": false "
+                           "to keep the whole rectangle");
+    if (!sizeFrames.empty())
+        warnings.push_back(e.Where() + ": frames " + FrameList(sizeFrames) +
+                           " differ in size from frame 0 (" + firstSize +
+                           "); smaller frames are drawn at the window's top-left corner, so the "
+                           "character jumps");
+}
 
 std::string Indexed(const std::string& key, size_t i) {
     return key + "[" + std::to_string(i) + "]";
@@ -108,12 +169,6 @@ uint32_t FreeKeyColor(const std::set<uint32_t>& used) {
     for (uint32_t c = 0x010203;; ++c)
         if (!used.count(c)) return c;
 }
-
-struct PendingFrame {
-    CompiledFrame frame;
-    std::optional<uint32_t> key;  // a key colour named by the manifest
-    bool opaqueOnly = false;      // "transparent": false
-};
 
 void CompileSoundRefs(const Entry& f, CompiledFrame& frame, const CompiledPackage& out,
                       const NameTables& names) {
@@ -185,7 +240,7 @@ void ApplyKey(PendingFrame& p, std::optional<uint32_t> animationKey, uint32_t fr
     uint32_t key = named.value_or(freeKey);
     bool any = false;
     for (uint32_t& px : frame.image.pixels) {
-        bool background = !p.opaqueOnly && ((px >> 24) < 128 || (named && (px & 0xffffff) == key));
+        bool background = !p.opaqueOnly && ((px >> 24) < kAlphaCut || (named && (px & 0xffffff) == key));
         any |= background;
         px = kOpaque | (background ? key : px & 0xffffff);
     }
@@ -249,13 +304,14 @@ void CompileAnimations(const Entry& top, const std::string& baseDir, CompiledPac
                     frames.push_back(std::move(*p));
             }
         }
+        WarnAboutArt(e, frames, out.warnings);
         uint32_t maxW = 0, maxH = 0;
         std::set<uint32_t> used;
         for (const auto& p : frames) {
             maxW = std::max(maxW, p.frame.image.width);
             maxH = std::max(maxH, p.frame.image.height);
             for (uint32_t px : p.frame.image.pixels)
-                if ((px >> 24) >= 128) used.insert(px & 0xffffff);
+                if ((px >> 24) >= kAlphaCut) used.insert(px & 0xffffff);
         }
         a.width = uint16_t(e.Int("width", maxW, 1, 65535));
         a.height = uint16_t(e.Int("height", maxH, 1, 65535));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "JsonDepth.h"
@@ -284,6 +285,14 @@ void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& name
         if (steps > out.menus.size())
             entries[i].Fail("parent", "the menu entries' parents form a loop");
     }
+    // The player fills a submenu walking the entries from the last to the
+    // first, so siblings are stored in reverse: authors see list order.
+    std::map<std::string, std::vector<size_t>> siblings;
+    for (size_t i = 0; i < out.menus.size(); ++i)
+        if (!out.menus[i].parent.empty()) siblings[Upper(out.menus[i].parent)].push_back(i);
+    for (const auto& [parent, at] : siblings)
+        for (size_t a = 0, b = at.size() - 1; a < b; ++a, --b)
+            std::swap(out.menus[at[a]], out.menus[at[b]]);
 }
 
 void NamePlayLists(const Entry& top, NameTables& names) {
@@ -406,8 +415,22 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
     Entry top(json, "", problems);
     CompiledPackage out;
     if (top.IsObject()) {
-        top.AllowOnly({"layout", "options", "text_table", "variables", "sounds", "scripts",
-                       "animations", "menus", "playlists", "forms"});
+        top.AllowOnly({"layout", "character", "options", "text_table", "variables", "sounds",
+                       "scripts", "animations", "menus", "playlists", "forms"});
+        if (top.Has("character")) {
+            Entry c(top.Json().at("character"), "character", problems);
+            if (c.IsObject()) {
+                c.AllowOnly({"title", "about", "version", "author", "link"});
+                out.character.given = true;
+                out.character.title = c.Text("title", "");
+                out.character.about = c.Text("about", "");
+                out.character.version = c.Text("version", "");
+                out.character.author = c.Text("author", "");
+                out.character.link = c.Text("link", "");
+                if (out.character.title.find_first_not_of(' ') == std::string::npos)
+                    c.Fail("title", "a character needs a title (its window and tray name)");
+            }
+        }
         out.layout = int(top.Int("layout", vz::kLayoutIds, 0, UINT16_MAX));
         if (!vz::IsAnimationTag(int16_t(out.layout)))
             top.Fail("layout", "expected 128, 138, 394 or 650");
@@ -436,6 +459,15 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
         CompileForms(top, baseDir, out, names);
     }
     if (!problems.Empty()) throw EManifestError(std::move(problems.List()));
+    // The player falls back to an idle animation whenever nothing else plays;
+    // without one the character shows its last frame and never moves again.
+    const bool hasIdle = std::any_of(out.animations.begin(), out.animations.end(), [](const auto& a) {
+        return a.kind == vz::kKindIdle && a.subkind == 0;
+    });
+    if (!hasIdle)
+        out.warnings.push_back(
+            "animations: no idle animation (\"kind\": \"idle\", subkind 0); the character "
+            "has nothing to play between scripts");
     out.nextAnimationId = int32_t(out.animations.size()) + 1;
     out.nextScriptId = int32_t(out.scripts.size()) + 1;
     out.nextFormId = int32_t(out.forms.size()) + 1;

@@ -137,6 +137,14 @@ void FillPackage(const CompiledPackage& c, int layout, vz::TZPF& zpf) {
     zpf.Clear();
     zpf.Options = c.options;
     zpf.TextTable = c.textTable;
+    if (c.character.given) {
+        zpf.HasCharacterRecord = true;
+        zpf.Title = c.character.title;
+        zpf.AboutText = c.character.about;
+        zpf.CharacterVersion = c.character.version;
+        zpf.Author = c.character.author;
+        zpf.Link = c.character.link;
+    }
     for (const auto& v : c.variables) {
         auto variable = std::make_unique<vz::TZunaVariable>();
         variable->Id = v.id;

@@ -1,17 +1,15 @@
 // Actions and their parameter items.
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <vector>
 
 #include "ManifestEntry.h"
 #include "ManifestParts.h"
+#include "expr/ParseExpr.h"
 #include "package/ActionCodes.h"
 
 namespace zpf {
-
-namespace {
-
-enum class Carry { Int32, Text, Byte, VariableId, Nothing };
 
 // Which bytes follow each parameter tag (the runner decodes them the same way).
 Carry CarryOfTag(int64_t tag) {
@@ -50,6 +48,8 @@ Carry CarryOfTag(int64_t tag) {
             return Carry::Nothing;
     }
 }
+
+namespace {
 
 enum class Ref { None, Script, Form, Animation, Sound, PlayList, Variable };
 
@@ -205,6 +205,179 @@ void WriteItem(vz::MemoryStream& out, const Entry& item, const NameTables& names
     }
 }
 
+// The family of a parameter item as the author wrote it: a bare number is an
+// integer, a bare text a text, an object is named by its one value key.
+std::string ItemFamily(const ManifestJson& j) {
+    if (j.is_number_integer()) return "integer";
+    if (j.is_string()) return "text";
+    if (!j.is_object()) return "";
+    for (const auto& k : ItemKinds())
+        if (j.contains(k.key)) return k.key;
+    return "";
+}
+
+bool IsDecimal(const std::string& text) {
+    size_t start = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (text.size() == start) return false;
+    return std::all_of(text.begin() + long(start), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsOneOf(const std::string& family, std::initializer_list<const char*> allowed) {
+    for (const char* a : allowed)
+        if (family == a) return true;
+    return false;
+}
+
+// A parameter of the wrong kind loads without complaint and then reads as 0,
+// an empty text or no variable when the character runs; catch it here.
+void CheckItemKind(const Entry& item, const vz::ActionInfo& info, size_t slot) {
+    const std::string family = ItemFamily(item.Json());
+    if (family.empty() || family == "value_of" || family == "empty") return;
+    if (family == "text") {
+        const ManifestJson& j = item.Json();
+        const ManifestJson& value = j.is_object() ? j.at("text") : j;
+        if (value.is_string() && IsDecimal(value.get<std::string>())) return;
+    }
+    const vz::ActionParam& param = info.params[slot];
+    const std::string which = std::string(info.name) + " parameter " + std::to_string(slot + 1);
+    switch (param.kind) {
+        case vz::ParamKind::None:
+        case vz::ParamKind::Any:
+            return;
+        case vz::ParamKind::Integer:
+            if (!IsOneOf(family, {"integer", "script", "form", "byte", "formula", "template"}))
+                item.Fail("", which + " takes an integer, not " + family +
+                                  " (give a number, a formula or a script/form name)");
+            return;
+        case vz::ParamKind::Text:
+            if (IsOneOf(family, {"variable", "script", "form"}))
+                item.Fail("", which + " takes a text, not a " + family +
+                                  " reference (use {\"value_of\": ...} or a template for a "
+                                  "variable's value)");
+            return;
+        case vz::ParamKind::Variable:
+            if (family != "variable")
+                item.Fail("", which + " takes a variable to " +
+                                  (param.meaning.find("result") != std::string_view::npos
+                                       ? "write"
+                                       : "read") +
+                                  ", not " + family + " (give {\"variable\": NAME})");
+            return;
+        case vz::ParamKind::Value:
+            if (family == "variable")
+                item.Fail("", which + " takes a value, not a variable reference "
+                                  "(use {\"value_of\": NAME})");
+            return;
+    }
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '[' || c == ']';
+}
+
+// What the parser sees when the character runs, as far as a build can know:
+// placeholders and bare variable names stand for `standIn`. Returns false when
+// the text cannot be judged statically.
+bool StandInText(const std::string& text, const std::function<bool(const std::string&)>& isVariable,
+                 const std::string& standIn, std::string& out) {
+    std::string s;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "<%") == 0) {
+            size_t end = text.find("%>", i + 2);
+            if (end == std::string::npos) return false;
+            s += standIn;
+            i = end + 2;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_') {
+            size_t j = i;
+            while (j < text.size() && IsNameChar(text[j])) ++j;
+            std::string word = text.substr(i, j - i);
+            s += isVariable(word) ? standIn : word;
+            i = j;
+            continue;
+        }
+        s += text[i++];
+    }
+    out = s;
+    return true;
+}
+
+// Mixing texts and numbers is only known at run time (a variable's value
+// decides); the build reports what no value can mend.
+bool IsTypeError(const std::string& message) {
+    return message.find("cannot be used as a number") != std::string::npos ||
+           message.find("not a valid string operand") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> ExpressionProblem(
+    const std::string& text, const std::function<bool(const std::string&)>& isVariable) {
+    if (text.empty()) return std::nullopt;
+    std::optional<std::string> problem;
+    // Number variables and text variables (a condition quotes those); one
+    // reading that parses is enough.
+    for (const char* standIn : {"1", "'x'"}) {
+        std::string candidate;
+        if (!StandInText(text, isVariable, standIn, candidate)) return std::nullopt;
+        try {
+            vz::TExpressionParser parser(vz::EvalContext{[] { return 0.5; }});
+            parser.StoreExpression(candidate);
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            if (!IsTypeError(e.what()) && !problem) problem = e.what();
+        }
+    }
+    return problem;
+}
+
+namespace {
+
+// A formula or condition that cannot parse makes a silent 0 or false at run
+// time (a formula also shows a bare error box); report the parser's message.
+void CheckExpression(const Entry& item, const char* key, const std::string& text,
+                     const NameTables& names, const char* what) {
+    auto problem = ExpressionProblem(
+        text, [&names](const std::string& word) { return names.variables.count(Upper(word)) > 0; });
+    if (problem)
+        item.Fail(key, std::string("the ") + what + " " + Quoted(text) + " does not parse: " +
+                           *problem);
+}
+
+// The texts the player hands to the expression parser: formula items, the
+// condition of If and While, and the value texts of the number-setting actions.
+void CheckItemExpression(const Entry& item, const vz::ActionInfo& info, size_t slot,
+                         const NameTables& names) {
+    const ManifestJson& j = item.Json();
+    if (j.is_object() && j.contains("formula") && j.at("formula").is_string()) {
+        CheckExpression(item, "formula", j.at("formula").get<std::string>(), names, "formula");
+        return;
+    }
+    const bool condition = (info.code == vz::ActionCode::If || info.code == vz::ActionCode::While) &&
+                           slot == 0;
+    const bool formula =
+        (info.code == vz::ActionCode::SetNumberVariable && slot == 1) ||
+        (info.code == vz::ActionCode::SetNumberItem && slot == 2);
+    if (!condition && !formula) return;
+    const char* key = "";
+    std::string text;
+    if (j.is_string()) {
+        text = j.get<std::string>();
+    } else if (j.is_object()) {
+        for (const char* k : {"text", "template"})
+            if (j.contains(k) && j.at(k).is_string()) {
+                key = k;
+                text = j.at(k).get<std::string>();
+            }
+    }
+    // Set Number Variable expands quotes away first; a text with quotes is
+    // left to the run rather than guessed at.
+    if (formula && text.find('\'') != std::string::npos) return;
+    CheckExpression(item, key, text, names, condition ? "condition" : "formula");
+}
+
 // If/Else/End If and While/End While must pair up; Break belongs in a loop.
 void CheckFlow(const Entry& owner, const char* key, const vz::TZPFActionList& actions) {
     using vz::ActionCode;
@@ -275,11 +448,16 @@ vz::TZPFActionList CompileActions(const Entry& owner, const char* key, const Nam
         vz::MemoryStream params;
         if (const ManifestJson* items = a.Array("params")) {
             if (items->size() > 5) a.Fail("params", "an action takes at most five parameters");
-            for (size_t p = 0; p < items->size(); ++p)
-                WriteItem(params,
-                          Entry((*items)[p], a.PathOf("params") + "[" + std::to_string(p) + "]",
-                                owner.Report()),
-                          names);
+            const vz::ActionInfo* info = vz::FindActionInfo(action.code);
+            for (size_t p = 0; p < items->size(); ++p) {
+                Entry item((*items)[p], a.PathOf("params") + "[" + std::to_string(p) + "]",
+                           owner.Report());
+                if (info && p < vz::kActionParamSlots) {
+                    CheckItemKind(item, *info, p);
+                    CheckItemExpression(item, *info, p, names);
+                }
+                WriteItem(params, item, names);
+            }
         }
         action.params = params.TakeData();
         actions.push_back(std::move(action));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace zpf {
 
@@ -25,6 +26,13 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// Chunk length, chunk type, then the IHDR's width and height.
+constexpr size_t kIhdrPrefix = 16;
+
+uint32_t BigEndian32(const png_byte* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // The libpng calls live in these two functions, which own no C++ objects:
 // a longjmp out of libpng then skips no destructor. Return false on failure.
@@ -72,6 +80,18 @@ RgbaImage ReadPng(const std::string& path) {
     png_byte signature[8] = {};
     if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         throw EPngError("not a PNG file");
+    // The size sits in the first chunk; judge it here so an author hears
+    // about the limit, not the decoder's "Invalid IHDR data".
+    png_byte header[kIhdrPrefix] = {};
+    if (std::fread(header, 1, kIhdrPrefix, file.get()) == kIhdrPrefix &&
+        std::memcmp(header + 4, "IHDR", 4) == 0) {
+        const uint32_t w = BigEndian32(header + 8), h = BigEndian32(header + 12);
+        if (w > kMaxPngSide || h > kMaxPngSide)
+            throw EPngError("the picture is " + std::to_string(w) + "x" + std::to_string(h) +
+                            " pixels; frames may be at most " + std::to_string(kMaxPngSide) +
+                            " pixels wide and high");
+    }
+    if (std::fseek(file.get(), 8, SEEK_SET) != 0) throw EPngError(std::strerror(errno));
 
     std::string message;
     png_structp png =

@@ -1,7 +1,10 @@
 // zpf run: plays a package on the simulated desktop with the virtual clock
 // and prints what the character does as a trace, one JSON object per line.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -21,6 +24,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"
+#include "package/ZunaScript.h"
 #include "script/uZuna.h"
 #ifdef VZ_HAVE_CURL
 #include "platform/qt/QtHttpCurl.h"
@@ -41,6 +45,9 @@ constexpr uint64_t kDefaultMaxActions = 5'000'000;
 class TraceEvents : public vz::ICharacterEvents {
 public:
     explicit TraceEvents(vz::sim::TraceWriter& trace) : trace_(trace) {}
+    // Slots and triggers name their script beside its id, so a trace reads
+    // without the package's dump at hand.
+    void SetScriptNames(std::map<int32_t, std::string> names) { scriptNames_ = std::move(names); }
     void OnStart() override { trace_.Emit("start"); }
     void OnAnimation(int32_t index, const std::string& name) override {
         trace_.Emit("animation", {{"index", index}, {"name", name}});
@@ -49,10 +56,10 @@ public:
         trace_.Emit("frame", {{"anim", anim}, {"frame", frame}, {"variant", variant}});
     }
     void OnSlot(int32_t slot, int32_t script) override {
-        trace_.Emit("slot", {{"n", slot}, {"script", script}});
+        trace_.Emit("slot", WithName({{"n", slot}, {"script", script}}, script));
     }
     void OnTrigger(int32_t trigger, int32_t script) override {
-        trace_.Emit("trigger", {{"n", trigger}, {"script", script}});
+        trace_.Emit("trigger", WithName({{"n", trigger}, {"script", script}}, script));
     }
     void OnVariable(const std::string& name, const std::string& value) override {
         // A script that doubles a text again and again would otherwise write
@@ -85,7 +92,14 @@ public:
     }
 
 private:
+    TraceFields WithName(TraceFields fields, int32_t script) const {
+        auto it = scriptNames_.find(script);
+        if (it != scriptNames_.end()) fields["name"] = vz::sim::TraceWriter::Text(it->second);
+        return fields;
+    }
+
     vz::sim::TraceWriter& trace_;
+    std::map<int32_t, std::string> scriptNames_;
     bool exited_ = false;
     bool ended_ = false;
 };
@@ -140,7 +154,34 @@ struct RunOptions {
     std::string http;  // canned HTTP answers (JSON lines)
     bool net = false;  // real transfers instead
     std::vector<std::string> playerArgs;
+    std::set<std::string> events;  // --events: only these (empty: all)
+    std::string script;            // --script: run this one once started
 };
+
+std::set<std::string> EventList(const std::string& text) {
+    std::set<std::string> out;
+    std::stringstream in(text);
+    std::string name;
+    while (std::getline(in, name, ','))
+        if (!name.empty()) out.insert(name);
+    if (out.empty()) throw std::invalid_argument("--events wants names separated by commas");
+    return out;
+}
+
+// The event name of a trace line: {"t":N,"ev":"NAME",...}.
+std::string EventOf(const std::string& line) {
+    static const std::string kKey = "\"ev\":\"";
+    size_t at = line.find(kKey);
+    if (at == std::string::npos) return {};
+    at += kKey.size();
+    size_t end = line.find('"', at);
+    return end == std::string::npos ? std::string() : line.substr(at, end - at);
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 int64_t ToNumber(const std::string& option, const std::string& text) {
     try {
@@ -197,6 +238,11 @@ RunOptions ParseOptions(const std::vector<std::string>& args) {
             o.maxActions = uint64_t(ToNumber(a, value()));
         } else if (a == "--audio-out") {
             o.audioOut = value();
+        } else if (a == "--events") {
+            o.events = EventList(value());
+        } else if (a == "--script") {
+            o.script = value();
+            if (o.script.empty()) throw std::invalid_argument("--script wants a script name");
         } else if (!a.empty() && a[0] == '-') {
             throw std::invalid_argument("unknown option " + a);
         } else if (o.package.empty()) {
@@ -227,6 +273,14 @@ int32_t IntField(const nlohmann::json& j, const char* name) {
 }
 
 // Reads the timed input and schedules each entry on the virtual clock.
+// Input that reaches nothing is almost always a mistake in the input file (a
+// misspelt menu item, a click where the character is not); say so on
+// standard error when it happens, with the line it came from.
+void WarnInput(const std::string& where, int64_t t, const std::string& what) {
+    std::cout.flush();
+    std::cerr << "zpf run: warning: " << where << " (t=" << t << "): " << what << "\n";
+}
+
 void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZuna& zuna) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read input file " + path);
@@ -246,7 +300,12 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
             if (op == "press" || op == "release" || op == "click" || op == "double_click") {
                 vz::Point p{IntField(j, "x"), IntField(j, "y")};
                 vz::MouseButton b = ButtonNamed(j);
-                fn = [&d, p, b, op] {
+                const std::string where = path + ":" + std::to_string(lineNo);
+                fn = [&d, p, b, op, where, t] {
+                    if (op != "release" && !d.HitTest(p))
+                        WarnInput(where, t,
+                                  op + " at " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                                      " hits none of the player's windows");
                     d.MoveCursor(p);
                     if (op == "press") d.Press(p, b);
                     else if (op == "release") d.Release(p, b);
@@ -261,9 +320,13 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
                 fn = [&d, vk, op] { op == "key_down" ? d.KeyDown(vk) : d.KeyUp(vk); };
             } else if (op == "menu") {
                 std::string item = j.value("item", "");
-                fn = [&zuna, item] {
+                const std::string where = path + ":" + std::to_string(lineNo);
+                fn = [&zuna, item, where, t] {
                     int32_t id = vz::MenuItemIdByName(zuna.Menu(), item);
-                    if (id >= 0) zuna.MenuCommand(id);
+                    if (id >= 0)
+                        zuna.MenuCommand(id);
+                    else
+                        WarnInput(where, t, "the menu has no item \"" + item + "\"");
                 };
             } else if (op == "minimize") {
                 fn = [&sim] { sim.Application().Minimize(); };
@@ -326,7 +389,13 @@ int RunPackage(const std::vector<std::string>& args) {
                 throw std::runtime_error("--now wants YYYY-MM-DDTHH:MM[:SS], not '" + o.now + "'");
             sim.Clock().SetStartTime(start);
         }
-        sim.Trace().SetOutput(&std::cout);
+        if (o.events.empty()) {
+            sim.Trace().SetOutput(&std::cout);
+        } else {
+            sim.Trace().onLine = [&o](const std::string& line) {
+                if (o.events.count(EventOf(line))) std::cout << line << '\n';
+            };
+        }
         sim.Clock().SetHorizon(o.until);
         if (!o.audioOut.empty() && !sim.Audio().StartRecording(o.audioOut))
             throw std::runtime_error("--audio-out: cannot write " + o.audioOut);
@@ -349,6 +418,16 @@ int RunPackage(const std::vector<std::string>& args) {
             if (vz::TZunaVariable* v = zpf->VariableAt(p.index); v && !v->IsSystem())
                 v->Assign(vz::ZunaValue(p.value));
 
+        std::map<int32_t, std::string> scriptNames;
+        int32_t startScript = -1;
+        for (const auto& script : zpf->Scripts) {
+            scriptNames[script->Id] = script->Name;
+            if (!o.script.empty() && startScript < 0 && Upper(script->Name) == Upper(o.script))
+                startScript = script->Id;
+        }
+        if (!o.script.empty() && startScript < 0)
+            throw std::runtime_error("--script: the package has no script named \"" + o.script +
+                                     "\"");
         BoundedLoop loop(sim.Clock(), o.until);
         vz::Platform platform = sim.Get();
         platform.loop = &loop;
@@ -356,6 +435,7 @@ int RunPackage(const std::vector<std::string>& args) {
         TraceEvents events(sim.Trace());
         loop.Attach(&zuna, &events);
         zuna.SetEvents(&events);
+        events.SetScriptNames(std::move(scriptNames));
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
         zuna.Runner().LimitActions(o.maxActions);
         zuna.Launch().ExecutablePath = o.package;
@@ -364,6 +444,11 @@ int RunPackage(const std::vector<std::string>& args) {
 
         zuna.StartCharacter();
         auto& clock = sim.Clock();
+        if (startScript >= 0)
+            clock.Post([&zuna, startScript] {
+                zuna.Runner().RunEvent(
+                    [&] { zuna.Runner().FireScript(startScript, vz::TSender{}, "", ""); });
+            });
         while (!clock.QuitRequested() && !zuna.Runner().Halted()) {
             int64_t next = clock.NextDeadline();
             if (next < 0 || next > o.until) break;
@@ -392,9 +477,15 @@ const Register kRun({"run",
                      "run PKG [--until MS] [--input FILE] [--seed N] [--screen WxH] "
                      "[--workarea-bottom N] [--now TIME] [--settings FILE] [--root DIR] "
                      "[--windows FILE] [--http FILE | --net] [--max-actions N] "
-                     "[--audio-out FILE.wav] [-- ARGS...]   "
+                     "[--audio-out FILE.wav] [--events LIST] [--script NAME] [-- ARGS...]   "
                      "play a package headless and print its trace (and write what it sounded)",
-                     RunPackage});
+                     RunPackage,
+                     "  --events LIST   keep only these events (names separated by commas,\n"
+                     "                  e.g. animation,slot,trigger,balloon,message)\n"
+                     "  --script NAME   run that script once the character has started\n"
+                     "Slot and trigger events give the script's name beside its id. Input\n"
+                     "that reaches nothing (an unknown menu item, a click beside every window)\n"
+                     "is reported on standard error. docs/trace.md lists every event."});
 
 }  // namespace
 
