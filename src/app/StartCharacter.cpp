@@ -48,6 +48,7 @@ void TfmZuna::InstallHooks() {
     package_->VariableHooks = hooks;
 
     stage_->Start();
+    if (launch_.ScreenSaverMode) stage_->WatchInputAsSaver();
     platform_.application->SetStateHandler(
         [this](bool minimized) { stage_->OnApplicationState(minimized); });
     platform_.instances->SetHandler(
@@ -74,6 +75,7 @@ void TfmZuna::ShowAbout() {
 
 void TfmZuna::ReportMenu() {
     if (events_) events_->OnMenu(menu_.Menu);
+    if (launch_.MenuChanged) launch_.MenuChanged();
 }
 
 void TfmZuna::StartCharacter() {

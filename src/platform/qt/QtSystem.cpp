@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QWidget>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/Window.h"
 #include "platform/qt/QtText.h"
@@ -49,6 +51,23 @@ void QtApplication::Report(bool minimized) {
 }
 
 bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (watch_) {
+        std::optional<AppInput> input;
+        switch (event->type()) {
+            case QEvent::KeyPress: input = AppInput::KeyDown; break;
+            case QEvent::MouseMove: input = AppInput::MouseMove; break;
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+                    input = AppInput::MiddleButtonDown;
+                break;
+            default: break;
+        }
+        // The watch may close windows: hold a copy while it runs.
+        if (input) {
+            auto watch = watch_;
+            if (watch(*input)) return true;
+        }
+    }
     if (event->type() == QEvent::WindowStateChange && !changing_) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->isWindow()) {
