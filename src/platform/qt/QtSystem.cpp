@@ -16,6 +16,8 @@
 #include "platform/qt/QtX11.h"
 
 #include <X11/Xlib.h>
+// Xlib names an event type as a macro that hides Qt's of the same name.
+#undef KeyPress
 
 namespace vz::qt {
 
