@@ -8,6 +8,20 @@ command -v xscreensaver >/dev/null || fail "XScreenSaver is not installed (scrip
 standard_package "$WORK/char.zpf"
 "$ZPF" bundle "$WORK/char.zpf" -o "$WORK/Pal.scr" --player "$PLAYER" >/dev/null
 
+# XScreenSaver starts no display modes for root: as root, the daemon and the
+# program run as an ordinary user with a home of their own.
+AS_USER=()
+if [ "$(id -u)" = 0 ]; then
+  command -v runuser >/dev/null || fail "running as root without runuser"
+  chmod 755 "$WORK"
+  HOME="$WORK/home"
+  mkdir -p "$HOME/run"
+  chown -R nobody "$HOME"
+  chmod 700 "$HOME/run"
+  AS_USER=(runuser -u nobody -- env HOME="$HOME" XDG_RUNTIME_DIR="$HOME/run"
+           XDG_CONFIG_HOME="$HOME/.config" DISPLAY="$DISPLAY")
+fi
+
 # The private home's settings: no lock, no fading, another mode listed first.
 cat >"$HOME/.xscreensaver" <<'CONF'
 timeout:	0:30:00
@@ -21,13 +35,14 @@ programs:	\
 		maze -root				    \n\
 		deco -root				    \n
 CONF
-"$WORK/Pal.scr" -INSTALL >"$WORK/install.log" 2>&1 || fail "-INSTALL failed: $(cat "$WORK/install.log")"
+[ ${#AS_USER[@]} -eq 0 ] || chown nobody "$HOME/.xscreensaver"
+"${AS_USER[@]}" "$WORK/Pal.scr" -INSTALL >"$WORK/install.log" 2>&1 || fail "-INSTALL failed: $(cat "$WORK/install.log")"
 grep -q "\"Vezozadore\"  '$WORK/Pal.scr'" "$HOME/.xscreensaver" || fail "no mode added: $(cat "$HOME/.xscreensaver")"
 grep -q '^mode:		one$' "$HOME/.xscreensaver" || fail "the mode was not chosen"
 grep -q '^selected:		2$' "$HOME/.xscreensaver" || fail "the wrong mode is selected"
 grep -q 'maze -root' "$HOME/.xscreensaver" || fail "the other modes were lost"
 
-xscreensaver -no-splash >"$WORK/daemon.log" 2>&1 &
+"${AS_USER[@]}" xscreensaver -no-splash >"$WORK/daemon.log" 2>&1 &
 PIDS+=("$!")
 wait_until 15 xscreensaver-command -time || fail "the daemon did not start: $(cat "$WORK/daemon.log")"
 xscreensaver-command -activate >/dev/null
