@@ -52,12 +52,12 @@ TEST(ScreenSaverRunTest, APixelOfPointerMovementAwayFromTheCharacterEndsItAtTheN
 TEST(ScreenSaverRunTest, AKeyEndsItWithoutRunningKeyScripts) {
     SaverRig rig({600, 600});
     TfmZuna& z = rig.StartSaver();
-    int32_t lastKey = SystemState().LastKey;
+    int32_t lastKey = z.State().LastKey;
     z.Stage().Window().BringToFront();
     rig.Sim().Desktop().KeyDown(kKeyA);
     EXPECT_TRUE(z.Closed());
     EXPECT_TRUE(rig.log.With("trigger 5").empty());
-    EXPECT_EQ(SystemState().LastKey, lastKey);
+    EXPECT_EQ(z.State().LastKey, lastKey);
 }
 
 TEST(ScreenSaverRunTest, InputOnItsWindowEndsItAtOnce) {
@@ -105,7 +105,7 @@ TEST(ScreenSaverRunTest, TheAuthoringSwitchMakesAnOrdinaryRunEndOnTheFirstMoveme
         sim.SetSettings(&settings);
         std::string path = dir / "z.zpf";
         {
-            TZPF zpf(sim.Get());
+            TZPF zpf;
             zpf.Options.assign(11, 0);
             AddScript(zpf, 1, "Start", {}, 2);
             Bytes bytes = vz::WritePackage(zpf);
