@@ -51,6 +51,8 @@ EntryDecision DecideEntry(const std::string& exePath, const std::vector<std::str
         d.install = true;
         return d;
     }
+    // A daemon's window to play in: run, whatever else the arguments say.
+    if (SaverHostWindow(args)) return d;
     const std::string& a = d.firstArg;
     std::string two = a.substr(0, 2);
     // An empty first argument is no first argument.
@@ -93,10 +95,36 @@ LaunchSwitches ParseLaunchSwitches(const std::vector<std::string>& args) {
 }
 
 bool IsScreenSaverRun(const std::string& exePath, const std::vector<std::string>& args) {
+    if (SaverHostWindow(args)) return false;
     if (ExtensionUpper(exePath) == ".SCR") return true;
     for (const std::string& a : args)
         if (a == "-SCRPREVIEW") return true;
     return false;
+}
+
+std::optional<uint64_t> SaverHostWindow(const std::vector<std::string>& args) {
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] != kWindowIdSwitch) continue;
+        const std::string& v = args[i + 1];
+        bool hex = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+        std::string digits = hex ? v.substr(2) : v;
+        // X window ids fit 32 bits; more digits are no window.
+        constexpr size_t kMaxDigits = 10;
+        if (digits.empty() || digits.size() > kMaxDigits) return std::nullopt;
+        uint64_t id = 0;
+        for (char c : digits) {
+            int digit = c >= '0' && c <= '9'             ? c - '0'
+                        : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                      : -1;
+            if (digit < 0) return std::nullopt;
+            id = id * (hex ? 16 : 10) + uint64_t(digit);
+        }
+        constexpr uint64_t kMaxWindowId = 0xFFFFFFFFu;
+        if (id == 0 || id > kMaxWindowId) return std::nullopt;
+        return id;
+    }
+    return std::nullopt;
 }
 
 bool IsPreviewPackage(const std::string& firstArg) {

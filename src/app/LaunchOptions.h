@@ -65,8 +65,15 @@ struct LaunchSwitches {
 
 LaunchSwitches ParseLaunchSwitches(const std::vector<std::string>& args);
 
-// The character runs with screen-saver behaviour (any input ends it).
+// The character runs with screen-saver behaviour (any input ends it). Not
+// so in a saver daemon's window: the daemon watches the input and ends us.
 bool IsScreenSaverRun(const std::string& exePath, const std::vector<std::string>& args);
+
+// The switch naming the window a saver daemon hands over to play in.
+inline constexpr const char* kWindowIdSwitch = "-window-id";
+// The window of "-window-id ID" (decimal, or hexadecimal after "0x"); none
+// when the switch is absent or its value is no window id.
+std::optional<uint64_t> SaverHostWindow(const std::vector<std::string>& args);
 
 // Whether the launcher deletes the first argument's file when it ends: the
 // authoring tool hands over a temporary package named exactly "preview.tmp".

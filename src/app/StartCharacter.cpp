@@ -42,6 +42,7 @@ void TfmZuna::InstallHooks() {
     InstallVariableHooks(*package_, hooks);
 
     stage_->Start();
+    if (launch_.ScreenSaverMode) stage_->WatchInputAsSaver();
     platform_.application->SetStateHandler(
         [this](bool minimized) { stage_->OnApplicationState(minimized); });
     platform_.instances->SetHandler(
@@ -73,6 +74,7 @@ void TfmZuna::ShowAbout() {
 
 void TfmZuna::ReportMenu() {
     if (events_) events_->OnMenu(menu_.Menu);
+    if (launch_.MenuChanged) launch_.MenuChanged();
 }
 
 void TfmZuna::StartCharacter() {

@@ -108,6 +108,9 @@ void TfmPlayer::OpenCharacter(const std::string& path) {
         Tray->SetIcon(icon_);
         Tray->SetHint(c.Package().Title.substr(0, kTrayHintMaxLength));
         Tray->SetMenu(&c.Menu(), [&c](int32_t id) { c.MenuCommand(id); });
+        c.Launch().MenuChanged = [this] {
+            if (Tray) Tray->MenuChanged();
+        };
         Tray->Show();
     }
     c.StartCharacter();

@@ -69,6 +69,11 @@ void CharacterStage::OnDoubleClick(const MouseEvent&) {
 
 void CharacterStage::OnKeyDown(int32_t virtualKey) {
     host_.RunEvent([&] {
+        // A saver's keys only end it; they are never the scripts' keys.
+        if (saverWatch_) {
+            host_.CloseWindow();
+            return;
+        }
         state_.LastKey = virtualKey;
         host_.RaiseTrigger(Trigger::KeyDown);
     });
@@ -76,6 +81,15 @@ void CharacterStage::OnKeyDown(int32_t virtualKey) {
 
 void CharacterStage::OnKeyUp(int32_t) {
     state_.LastKey = -1;
+}
+
+void CharacterStage::WatchInputAsSaver() {
+    saverWatch_ = true;
+    saverCursor_ = platform_.desktop->CursorPos();
+    platform_.application->SetInputWatch([this](AppInput) {
+        host_.RunEvent([this] { host_.CloseWindow(); });
+        return true;
+    });
 }
 
 void CharacterStage::OnApplicationState(bool minimized) {

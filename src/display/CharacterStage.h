@@ -95,6 +95,11 @@ public:
     // Animation names queued by play lists, played as animations end.
     std::vector<std::string>& PendingAnimations() { return pending_; }
 
+    // Any user input ends the character from now on (a running screen
+    // saver): the pointer's place is noted and the program's input watched.
+    void WatchInputAsSaver();
+    bool WatchesInput() const { return saverWatch_; }
+
     // The application was minimized or restored.
     void OnApplicationState(bool minimized);
     // IWindowHandler
@@ -138,6 +143,8 @@ private:
     std::unique_ptr<Region> heldRegion_;
     uint8_t secondTicks_ = 0;
     bool closing_ = false;
+    bool saverWatch_ = false;
+    Point saverCursor_;
 };
 
 }  // namespace vz

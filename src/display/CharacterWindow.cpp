@@ -60,6 +60,7 @@ CharacterStage::CharacterStage(const Platform& platform, TZPF& package, TSystemS
 
 CharacterStage::~CharacterStage() {
     clock_.reset();
+    if (saverWatch_) platform_.application->SetInputWatch(nullptr);
     player_.OnFrameDone = nullptr;
     player_.OnPassEnd = nullptr;
     player_.OnAnimationEnd = nullptr;
@@ -346,6 +347,9 @@ void CharacterStage::Tick() {
         state_.TimerCounter += 1;
         host_.RaiseTrigger(Trigger::EverySecond);
     }
+    // The pointer moved where no window of ours saw it.
+    if (saverWatch_ && !host_.Closed() && platform_.desktop->CursorPos() != saverCursor_)
+        host_.CloseWindow();
 }
 
 void CharacterStage::FollowPointer() {

@@ -1,10 +1,14 @@
 #pragma once
 // The application as a whole: its title (the name other copies find it by and
 // the desktop shows), and minimising or restoring all its windows at once.
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace vz {
+
+// User input that reached one of the program's windows, whichever it was.
+enum class AppInput : uint8_t { KeyDown, MouseMove, MiddleButtonDown };
 
 class IApplication {
 public:
@@ -17,6 +21,10 @@ public:
     // Called after the application was minimised or restored, by the user or
     // by Minimize/Restore.
     virtual void SetStateHandler(std::function<void(bool minimized)> handler) = 0;
+    // Sees key-down, mouse-move and middle-button input of every window of
+    // the program before the window does; when it answers true the window
+    // never gets that input. An empty function removes the watch.
+    virtual void SetInputWatch(std::function<bool(AppInput)> watch) = 0;
 };
 
 }  // namespace vz

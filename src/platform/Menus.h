@@ -45,6 +45,9 @@ public:
     // The menu shown on a right click; menu must outlive the icon or be reset.
     // onChosen receives the chosen item's id.
     virtual void SetMenu(const MenuModel* menu, std::function<void(int32_t)> onChosen) = 0;
+    // The menu's items, captions or marks changed. Some tray hosts read the
+    // whole menu ahead of showing it, so the icon must offer it current.
+    virtual void MenuChanged() = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual bool IsVisible() const = 0;

@@ -25,6 +25,10 @@ public:
     // Opens the desktop's own screen-saver settings, where the user can pick
     // program as the saver. False when this desktop has no such settings.
     virtual bool OpenScreenSaverSettings(const std::string& program) = 0;
+    // Makes program the display mode of the desktop's saver daemon
+    // (XScreenSaver) for this user. False when no such daemon is installed
+    // or its settings could not be written.
+    virtual bool AddSaverDaemonMode(const std::string& program) = 0;
 };
 
 }  // namespace vz

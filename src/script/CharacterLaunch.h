@@ -12,6 +12,8 @@ struct CharacterLaunch {
     // Answers -1 when the window is freed on close.
     std::function<int32_t()> CharacterClosed;
     std::function<void()> StayOnTopChanged;
+    // The popup menu's model changed (the tray icon shows it too).
+    std::function<void()> MenuChanged;
     // Loads another package file into a new character window of this
     // process (the companion action calls it).
     std::function<void(const std::string& path)> OpenCharacter;

@@ -120,6 +120,38 @@ TEST(LaunchOptions, ScreenSaverBehaviourAndPreviewPackage) {
     EXPECT_FALSE(IsPreviewPackage(""));
 }
 
+TEST(LaunchOptions, ASaverDaemonsWindowMakesARunWhoseInputTheDaemonWatches) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<uint64_t> window;
+    };
+    const Case cases[] = {
+        {{"-window-id", "0x2a00007"}, 0x2a00007},
+        {{"z.zpf", "-window-id", "44040199"}, 44040199},
+        {{"-window-id", "0X1F"}, 0x1F},
+        {{"-window-id"}, std::nullopt},
+        {{"-window-id", "0"}, std::nullopt},
+        {{"-window-id", "0x"}, std::nullopt},
+        {{"-window-id", "12ab"}, std::nullopt},
+        {{"-window-id", "0x1ffffffff"}, std::nullopt},
+        {{"-window-id", "99999999999999999999999"}, std::nullopt},
+        {{"-WINDOW-ID", "5"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(SaverHostWindow(c.args), c.window);
+    }
+    // A ".scr" given a window runs (no arguments would mean configure), and
+    // leaves the input to the daemon.
+    std::vector<std::string> hosted = {"-window-id", "0x400001"};
+    EntryDecision d = DecideEntry("/opt/pal.scr", hosted);
+    EXPECT_EQ(d.saverMode, SaverMode::Run);
+    EXPECT_FALSE(d.title);
+    EXPECT_EQ(DecideEntry("/opt/pal.scr", {"/c", "-window-id", "7"}).saverMode, SaverMode::Run);
+    EXPECT_FALSE(IsScreenSaverRun("/opt/pal.scr", hosted));
+    EXPECT_FALSE(IsScreenSaverRun("vezozadore", {"-SCRPREVIEW", "-window-id", "7"}));
+}
+
 TEST(LaunchOptions, CompanionLineIsReadBackByTheSecondCopy) {
     std::string line = CompanionArguments("/home/u/My Chars/cat.zpf", 2, "Cat & Dog");
     EXPECT_EQ(line, "\"/home/u/My Chars/cat.zpf\" -ve2 -vh\"Cat & Dog\"");

@@ -10,6 +10,7 @@
 #include "ModelFixture.h"
 #include "app/ufmPlayer.h"
 #include "expr/SystemState.h"
+#include "platform/sim/SimMenus.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "script/uZuna.h"
@@ -173,6 +174,40 @@ TEST_F(LauncherTest, TrayIconOrNoWayToHide) {
     EXPECT_FALSE(FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
     EXPECT_FALSE(
         FindMenuItem(menu, kBuiltinMenuIdBase + int32_t(BuiltinItem::Separator2))->visible);
+}
+
+// Some tray hosts read the whole menu before they show it: the icon must be
+// told the finished menu at start and every change after it.
+TEST_F(LauncherTest, TheTrayIconIsToldEachChangeOfTheMenu) {
+    TfmPlayer player(sim.Get(), {WritePackage("tray.zpf", 1, true)});
+    player.FormCreate();
+    ASSERT_TRUE(player.Tray);
+    auto* tray = static_cast<sim::SimTrayIcon*>(player.Tray.get());
+    TfmZuna& c = *player.Characters[0];
+    auto toldNow = [&] {
+        return !tray->MenuUpdates().empty() &&
+               tray->MenuUpdates().back() == sim::MenuToJson(c.Menu());
+    };
+    auto caption = [](const sim::TraceFields& items, size_t at) {
+        return items.at(at).at("caption").get<std::string>();
+    };
+    ASSERT_TRUE(toldNow());
+    EXPECT_EQ(caption(tray->MenuUpdates().back(), 0), "Hide");
+
+    const struct {
+        const char* name;
+        BuiltinItem item;
+    } commands[] = {{"hide", BuiltinItem::Hide},
+                    {"run on startup", BuiltinItem::RunOnStartup},
+                    {"show", BuiltinItem::Hide}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        size_t before = tray->MenuUpdates().size();
+        tray->Choose(kBuiltinMenuIdBase + int32_t(command.item));
+        EXPECT_GT(tray->MenuUpdates().size(), before);
+        EXPECT_TRUE(toldNow());
+    }
+    EXPECT_EQ(caption(tray->MenuUpdates()[tray->MenuUpdates().size() - 2], 0), "Show");
 }
 
 TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) {

@@ -440,6 +440,8 @@ int RunPackage(const std::vector<std::string>& args) {
         zuna.Runner().LimitActions(o.maxActions);
         zuna.Launch().ExecutablePath = o.package;
         zuna.Launch().PreviewMode = true;
+        // "-SCRPREVIEW" among the player's arguments: any input ends the run.
+        zuna.Launch().ScreenSaverMode = vz::IsScreenSaverRun(o.package, o.playerArgs);
         if (!o.input.empty()) ScheduleInput(o.input, sim, zuna);
 
         zuna.StartCharacter();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/LaunchOptions.h"
 #include "app/ScreenSaverInstall.h"
@@ -97,6 +98,12 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> args;
     for (const QString& a : QApplication::arguments().mid(1)) args.push_back(vz::qt::ToCp1252(a));
+    // XScreenSaver names the window its display modes draw in this way.
+    if (const char* w = std::getenv("XSCREENSAVER_WINDOW"); w && !vz::SaverHostWindow(args)) {
+        args.insert(args.begin(), w);
+        args.insert(args.begin(), vz::kWindowIdSwitch);
+    }
+    std::optional<uint64_t> hostWindow = vz::SaverHostWindow(args);
 
     vz::qt::QtPlatform desktop;
     vz::Platform& platform = desktop.Get();
@@ -104,7 +111,14 @@ int main(int argc, char** argv) {
     vz::EntryDecision entry = vz::DecideEntry(exe, args);
 
     vz::qt::SingleInstanceLock saverLock(kSaverLockName);
-    if (entry.screenSaverFile) {
+    if (hostWindow) {
+        // The daemon decides how many copies run (one per screen).
+        if (!desktop.Windows().HostIn(*hostWindow)) {
+            std::fprintf(stderr, "vezozadore: no window 0x%llx to play in\n",
+                         static_cast<unsigned long long>(*hostWindow));
+            return 1;
+        }
+    } else if (entry.screenSaverFile) {
         if (entry.install) {
             if (vz::SetDefaultScreenSaver(platform, exe) != 0)
                 platform.dialogs->ShowMessage(vz::kCannotSetScreenSaver, vz::MessageKind::Error);

@@ -106,12 +106,6 @@ class QtTrayIcon : public ITrayIcon {
 public:
     QtTrayIcon() {
         tray_.setContextMenu(&menu_);
-        // The menu is rebuilt each time it opens, so it shows the model's
-        // current captions and check marks.
-        QObject::connect(&menu_, &QMenu::aboutToShow, [this] {
-            menu_.clear();
-            if (model_) FillQMenu(menu_, model_->items);
-        });
         QObject::connect(&menu_, &QMenu::triggered, [this](QAction* action) {
             if (onChosen_) onChosen_(action->data().toInt());
         });
@@ -123,14 +117,32 @@ public:
     void SetMenu(const MenuModel* menu, std::function<void(int32_t)> onChosen) override {
         model_ = menu;
         onChosen_ = std::move(onChosen);
+        Rebuild();
+    }
+    void MenuChanged() override {
+        // Usually told from inside a choice of this very menu: its actions
+        // must outlive the triggered signal, so the rebuild waits for the loop.
+        if (rebuildPending_) return;
+        rebuildPending_ = true;
+        QMetaObject::invokeMethod(
+            &menu_, [this] { Rebuild(); }, Qt::QueuedConnection);
     }
     void Show() override { tray_.show(); }
     void Hide() override { tray_.hide(); }
     bool IsVisible() const override { return tray_.isVisible(); }
 
 private:
+    // Filled up front, not when it opens: a tray host that reads the menu
+    // over D-Bus before showing it would otherwise find it empty.
+    void Rebuild() {
+        rebuildPending_ = false;
+        menu_.clear();
+        if (model_) FillQMenu(menu_, model_->items);
+    }
+
     QMenu menu_;
     QSystemTrayIcon tray_;
+    bool rebuildPending_ = false;
     const MenuModel* model_ = nullptr;
     std::function<void(int32_t)> onChosen_;
 };

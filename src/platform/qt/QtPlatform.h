@@ -33,6 +33,7 @@ public:
     QtDialogs& Dialogs() { return dialogs_; }
     QtApplication& Application() { return application_; }
     QtInstanceChannel& Instances() { return instances_; }
+    QtWindowFactory& Windows() { return windows_; }
 
 private:
     QtFolders folders_;

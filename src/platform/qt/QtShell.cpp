@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include "app/ScreenSaverInstall.h"
 #include "script/CommandLine.h"
 #include "platform/qt/QtText.h"
 
@@ -84,6 +85,27 @@ bool QtShell::OpenScreenSaverSettings(const std::string& program) {
         return QProcess::startDetached(found, s.args);
     }
     return false;
+}
+
+bool QtShell::AddSaverDaemonMode(const std::string& program) {
+    if (QStandardPaths::findExecutable("xscreensaver").isEmpty()) return false;
+    QString path = QDir::homePath() + "/.xscreensaver";
+    std::string config;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        QByteArray bytes = in.readAll();
+        config.assign(bytes.constData(), size_t(bytes.size()));
+    }
+    QString file = FromCp1252(program);
+    file.replace('\\', '/');
+    std::string command = ShellQuoted(QFileInfo(file).absoluteFilePath().toUtf8().toStdString());
+    std::string text = WithXScreenSaverMode(config, kSaverModeName, command);
+    // Written whole or not at all: the daemon rereads the file when it changes.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(text.data(), qint64(text.size()));
+    return out.commit();
 }
 
 std::string QtShell::EntryPath(const std::string& name) const {

@@ -18,6 +18,8 @@ public:
     // The first screen-saver settings program of the known desktops found
     // on the PATH (XScreenSaver, Xfce, MATE, Cinnamon, KDE's screen locker).
     bool OpenScreenSaverSettings(const std::string& program) override;
+    // Edits ~/.xscreensaver when XScreenSaver is on the PATH.
+    bool AddSaverDaemonMode(const std::string& program) override;
 
     // The entry's file for name; the name is reduced to safe characters so a
     // title never reaches outside the autostart folder.

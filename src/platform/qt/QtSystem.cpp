@@ -5,15 +5,19 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QWidget>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/Window.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtX11.h"
 
 #include <X11/Xlib.h>
+// Xlib names an event type as a macro that hides Qt's of the same name.
+#undef KeyPress
 
 namespace vz::qt {
 
@@ -49,6 +53,23 @@ void QtApplication::Report(bool minimized) {
 }
 
 bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (watch_) {
+        std::optional<AppInput> input;
+        switch (event->type()) {
+            case QEvent::KeyPress: input = AppInput::KeyDown; break;
+            case QEvent::MouseMove: input = AppInput::MouseMove; break;
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+                    input = AppInput::MiddleButtonDown;
+                break;
+            default: break;
+        }
+        // The watch may close windows: hold a copy while it runs.
+        if (input) {
+            auto watch = watch_;
+            if (watch(*input)) return true;
+        }
+    }
     if (event->type() == QEvent::WindowStateChange && !changing_) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->isWindow()) {

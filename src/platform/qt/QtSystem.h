@@ -19,6 +19,7 @@ public:
     void SetStateHandler(std::function<void(bool minimized)> handler) override {
         handler_ = std::move(handler);
     }
+    void SetInputWatch(std::function<bool(AppInput)> watch) override { watch_ = std::move(watch); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,6 +30,7 @@ private:
     bool minimized_ = false;
     bool changing_ = false;
     std::function<void(bool)> handler_;
+    std::function<bool(AppInput)> watch_;
 };
 
 class QtFolders : public IFolders {

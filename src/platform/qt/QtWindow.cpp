@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -128,13 +129,25 @@ private:
     bool native_ = false;
 };
 
-QtWindow::QtWindow(const WindowOptions& options)
+QtWindowFactory::QtWindowFactory() = default;
+QtWindowFactory::~QtWindowFactory() = default;
+
+bool QtWindowFactory::HostIn(WindowId window) {
+    if (window == 0 || !x11::OuterRect(x11::XWindow(window))) return false;
+    host_.reset(QWindow::fromWinId(WId(window)));
+    if (!host_) return false;
+    x11::ClearToBlack(x11::XWindow(window));
+    return true;
+}
+
+QtWindow::QtWindow(const WindowOptions& options, QWindow* host)
     : widget_(new SurfaceWidget(region_)),
       stayOnTop_(options.stayOnTop),
       taskbarButton_(options.taskbarButton) {
     widget_->setWindowTitle(FromCp1252(options.name));
     widget_->resize(1, 1);  // Qt has no empty windows; Bounds still reports 0 x 0
     widget_->winId();       // the X window exists from now on: a stable Id and a shape target
+    if (host) widget_->windowHandle()->setParent(host);
     painter_ = x11::WindowPainter::For(x11::XWindow(Id()));
     widget_->SetNative(painter_ != nullptr);
     widget_->paint = [this](const QRect& area) { Paint(area); };

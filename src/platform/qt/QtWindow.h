@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 
 class QRect;
+class QWindow;
 
 namespace vz::qt {
 
@@ -21,7 +22,8 @@ class SurfaceWidget;
 
 class QtWindow : public IWindow {
 public:
-    explicit QtWindow(const WindowOptions& options);
+    // A host makes the window a child of that (foreign) window.
+    explicit QtWindow(const WindowOptions& options, QWindow* host = nullptr);
     ~QtWindow() override;
 
     WindowId Id() const override;
@@ -81,9 +83,18 @@ private:
 
 class QtWindowFactory : public IWindowFactory {
 public:
+    QtWindowFactory();
+    ~QtWindowFactory() override;
     std::unique_ptr<IWindow> CreateWindow(const WindowOptions& options) override {
-        return std::make_unique<QtWindow>(options);
+        return std::make_unique<QtWindow>(options, host_.get());
     }
+    // Every window made from now on plays inside another program's window
+    // (a saver daemon's), over a black background; false when there is no
+    // such window.
+    bool HostIn(WindowId window);
+
+private:
+    std::unique_ptr<QWindow> host_;
 };
 
 }  // namespace vz::qt

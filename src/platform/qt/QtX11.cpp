@@ -359,6 +359,14 @@ uint32_t ScreenPixel(int32_t x, int32_t y) {
     return pixel;
 }
 
+void ClearToBlack(XWindow w) {
+    Display* d = Dpy();
+    if (!d || !w) return;
+    XSetWindowBackground(d, w, BlackPixel(d, DefaultScreen(d)));
+    XClearWindow(d, w);
+    XFlush(d);
+}
+
 void DrawOpaquePixels(XWindow w, const ImageView& image, int32_t x, int32_t y) {
     Display* d = Dpy();
     if (!d || !w) return;

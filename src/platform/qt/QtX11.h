@@ -75,6 +75,9 @@ struct ImageView {
     int32_t width, height;
 };
 void DrawOpaquePixels(XWindow w, const ImageView& image, int32_t x, int32_t y);
+// Gives another program's window a black background and clears it to that
+// (the saver daemon's window the character plays in).
+void ClearToBlack(XWindow w);
 // The colour the screen shows at a point, 0xRRGGBB, after the server has
 // carried out every request sent so far; 0xFFFFFFFF when it cannot be read.
 uint32_t ScreenPixel(int32_t x, int32_t y);

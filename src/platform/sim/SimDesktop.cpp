@@ -277,9 +277,16 @@ MouseEvent MakeEvent(SimWindow* w, Point p, MouseButton b, uint8_t held) {
 }
 }  // namespace
 
+bool SimDesktop::Watched(AppInput input) {
+    if (!watch_) return false;
+    auto watch = watch_;  // the watch may replace itself
+    return watch(input);
+}
+
 void SimDesktop::MoveCursor(Point p) {
     cursor_ = p;
     SimWindow* w = capture_ ? OwnWindow(capture_) : HitTest(p);
+    if (w && Watched(AppInput::MouseMove)) return;
     if (w && w->handler_) w->handler_->OnMouseMove(MakeEvent(w, p, MouseButton::None, held_));
 }
 
@@ -302,6 +309,7 @@ void SimDesktop::Press(Point p, MouseButton button) {
         capture_ = w->id_;
         ActivateWindow(w->id_);
     }
+    if (button == MouseButton::Middle && Watched(AppInput::MiddleButtonDown)) return;
     if (w->handler_) w->handler_->OnMousePress(MakeEvent(w, p, button, held_));
 }
 
@@ -330,7 +338,11 @@ void SimDesktop::DoubleClick(Point p, MouseButton button) {
 }
 
 void SimDesktop::KeyDown(int32_t virtualKey) {
-    if (SimWindow* w = OwnWindow(foreground_); w && w->handler_) w->handler_->OnKeyDown(virtualKey);
+    SimWindow* w = OwnWindow(foreground_);
+    if (w && Watched(AppInput::KeyDown)) return;
+    // The watch may have closed the window.
+    w = OwnWindow(foreground_);
+    if (w && w->handler_) w->handler_->OnKeyDown(virtualKey);
 }
 
 void SimDesktop::KeyUp(int32_t virtualKey) {

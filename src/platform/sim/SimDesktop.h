@@ -7,11 +7,13 @@
 // them through to what lies below), moves and the release follow the window
 // that got the press, keys go to the foreground window.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Window.h"
 #include "platform/sim/TraceWriter.h"
@@ -75,6 +77,9 @@ public:
     // The user closes the foreground window (when it is one of ours).
     void CloseRequest(WindowId id);
     uint8_t ButtonsHeld() const { return held_; }
+    // Sees the input that reaches our windows first (the application's
+    // watch); answering true keeps it from the window.
+    void SetInputWatch(std::function<bool(AppInput)> watch) { watch_ = std::move(watch); }
 
     // The player's window at the top of the order whose shape contains p.
     SimWindow* HitTest(Point p);
@@ -103,6 +108,7 @@ private:
     DesktopWindow Describe(const Entry& e) const;
     void InsertOnTop(Entry e);
     void ScheduleEvents(const nlohmann::json& events);
+    bool Watched(AppInput input);
 
     SimScheduler& clock_;
     TraceWriter* trace_ = nullptr;
@@ -115,6 +121,7 @@ private:
     WindowId capture_ = 0;
     uint8_t held_ = 0;
     int redraws_ = 0;
+    std::function<bool(AppInput)> watch_;
 };
 
 }  // namespace vz::sim

@@ -34,6 +34,12 @@ void SimTrayIcon::SetMenu(const MenuModel* menu, std::function<void(int32_t)> on
     onChosen_ = std::move(onChosen);
 }
 
+void SimTrayIcon::MenuChanged() {
+    TraceFields items = menu_ ? MenuToJson(*menu_) : TraceFields::array();
+    if (trace_) trace_->Emit("tray_menu", {{"items", items}});
+    updates_.push_back(std::move(items));
+}
+
 void SimTrayIcon::Show() {
     visible_ = true;
     if (trace_) trace_->Emit("tray", {{"visible", true}, {"hint", hint_}});

@@ -20,9 +20,13 @@ public:
     void SetIcon(const Image& icon) override { icon_ = icon; }
     void SetHint(const std::string& hint) override;
     void SetMenu(const MenuModel* menu, std::function<void(int32_t)> onChosen) override;
+    // Traced as tray_menu {items}.
+    void MenuChanged() override;
     void Show() override;
     void Hide() override;
     bool IsVisible() const override { return visible_; }
+    // The visible items as the icon was last told them (MenuToJson).
+    const std::vector<TraceFields>& MenuUpdates() const { return updates_; }
 
     const std::string& Hint() const { return hint_; }
     const Image& Icon() const { return icon_; }
@@ -39,6 +43,7 @@ private:
     const MenuModel* menu_ = nullptr;
     std::function<void(int32_t)> onChosen_;
     bool visible_ = false;
+    std::vector<TraceFields> updates_;
 };
 
 class SimMenus : public IMenus {

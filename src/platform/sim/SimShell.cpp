@@ -19,6 +19,13 @@ bool SimShell::OpenScreenSaverSettings(const std::string& program) {
     return true;
 }
 
+bool SimShell::AddSaverDaemonMode(const std::string& program) {
+    if (!HasSaverDaemon) return false;
+    saverModes_.push_back(program);
+    if (trace_) trace_->Emit("saver_mode", {{"program", program}});
+    return true;
+}
+
 std::optional<std::string> SimShell::StartupEntry(const std::string& name) {
     auto it = startup_.find(name);
     if (it == startup_.end()) return std::nullopt;

@@ -33,6 +33,11 @@ public:
     bool OpenScreenSaverSettings(const std::string& program) override;
     const std::vector<std::string>& SaverSettingsOpened() const { return saverSettings_; }
     bool HasSaverSettings = true;
+    // Recorded (traced as saver_mode {program}) when the simulated desktop
+    // has a saver daemon; by default it has none.
+    bool AddSaverDaemonMode(const std::string& program) override;
+    const std::vector<std::string>& SaverDaemonModes() const { return saverModes_; }
+    bool HasSaverDaemon = false;
 
     const std::vector<Request>& Requests() const { return requests_; }
     // Makes SetStartupEntry fail, as a store without write access would.
@@ -43,6 +48,7 @@ private:
     std::vector<Request> requests_;
     std::vector<Started> runs_;
     std::vector<std::string> saverSettings_;
+    std::vector<std::string> saverModes_;
     std::map<std::string, std::string> startup_;
     bool writable_ = true;
 };

@@ -14,6 +14,10 @@ void SimApplication::SetTitle(const std::string& title) {
     if (trace_) trace_->Emit("app_title", {{"text", title}});
 }
 
+void SimApplication::SetInputWatch(std::function<bool(AppInput)> watch) {
+    desktop_.SetInputWatch(std::move(watch));
+}
+
 void SimApplication::Minimize() {
     if (minimized_) return;
     minimized_ = true;

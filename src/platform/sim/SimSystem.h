@@ -43,6 +43,8 @@ public:
     void SetStateHandler(std::function<void(bool)> handler) override {
         handler_ = std::move(handler);
     }
+    // The desktop asks it for every input that reaches one of our windows.
+    void SetInputWatch(std::function<bool(AppInput)> watch) override;
 
 private:
     SimDesktop& desktop_;
