@@ -18,6 +18,17 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
     stage_ = std::make_unique<CharacterStage>(p, *package_, SystemState(), *voice_,
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
+    forms_ = std::make_unique<CharacterForms>(
+        p, *package_, *runner_,
+        CharacterForms::Hooks{
+            .popupMenu = [this](Point screen) { ShowPopupMenu(screen); },
+            .writeTempFile = [this](const std::string& extension, const Bytes& data) {
+                if (!temporaryFiles_)
+                    temporaryFiles_ = std::make_unique<TTemporaryFile>(
+                        platform_, [rnd = platform_.random](int n) { return int(rnd->Below(n)); });
+                return temporaryFiles_->WriteTempFile(extension, data.data(), data.size());
+            },
+            .temporaryPath = [this](const std::string& path, bool) { package_->TempFiles.push_back(path); }});
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,
@@ -25,7 +36,8 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
         .texts = *texts_,
         .stage = *stage_,
         .voice = *voice_,
-        .commands = static_cast<ICharacterCommands&>(*this)});
+        .commands = static_cast<ICharacterCommands&>(*this),
+        .forms = forms_.get()});
     runner_->SetActionContext(actions_.get());
 }
 
@@ -35,6 +47,7 @@ TfmZuna::~TfmZuna() {
         platform_.instances->SetHandler(nullptr);
     }
     voice_->HideBalloon();
+    forms_.reset();
     // The stage goes before the voice whose sound players its frames use.
     stage_.reset();
 }
