@@ -1,6 +1,7 @@
 #include "script/CharacterForms.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "expr/SystemState.h"
 #include "package/uZPF.h"
@@ -21,8 +22,8 @@ struct CharacterForms::Entry {
 };
 
 CharacterForms::CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner,
-                               Hooks hooks)
-    : platform_(platform), package_(package), runner_(runner), hooks_(std::move(hooks)) {
+                               TSystemState& state, Hooks hooks)
+    : platform_(platform), package_(package), runner_(runner), state_(state), hooks_(std::move(hooks)) {
     // A platform without form windows (a bare test platform) leaves the
     // package's forms without runtime forms: the form actions then do nothing.
     if (!platform_.forms) return;
@@ -33,13 +34,13 @@ CharacterForms::CharacterForms(const Platform& platform, TZPF& package, ScriptRu
         entry->runtime = std::make_unique<TfmCustomForm>(platform_, form->Name);
         entry->runtime->Build(form->Definition);
         Connect(*entry);
-        SystemState().OwnWindows.push_back(int64_t(entry->runtime->Window().Id()));
+        state_.OwnWindows.push_back(int64_t(entry->runtime->Window().Id()));
         entries_.push_back(std::move(entry));
     }
 }
 
 CharacterForms::~CharacterForms() {
-    std::vector<int64_t>& own = SystemState().OwnWindows;
+    std::vector<int64_t>& own = state_.OwnWindows;
     auto forget = [&own](TfmCustomForm& form) {
         form.OnRunScript = nullptr;
         form.OnClosed = nullptr;
@@ -50,6 +51,14 @@ CharacterForms::~CharacterForms() {
     for (auto& entry : entries_)
         if (entry->runtime) forget(*entry->runtime);
     for (auto& form : retired_) forget(*form);
+    entries_.clear();
+    retired_.clear();
+    // Files before the folders that hold them; a folder still holding
+    // something not ours stays.
+    for (auto it = temporary_.rbegin(); it != temporary_.rend(); ++it) {
+        std::error_code ec;
+        std::filesystem::remove(*it, ec);
+    }
 }
 
 void CharacterForms::Connect(Entry& entry) {
@@ -67,9 +76,7 @@ void CharacterForms::Connect(Entry& entry) {
     form.OnWriteTempFile = [this](const std::string& extension, const Bytes& data) {
         return hooks_.writeTempFile ? hooks_.writeTempFile(extension, data) : std::string();
     };
-    form.OnTemporaryPath = [this](const std::string& path, bool folder) {
-        if (hooks_.temporaryPath) hooks_.temporaryPath(path, folder);
-    };
+    form.OnTemporaryPath = [this](const std::string& path, bool) { temporary_.push_back(path); };
     form.OnDownloadMovie = [this](const TfmCustomForm::MovieRequest& request, bool& handled, Bytes& data) {
         if (DownloadMovie) DownloadMovie(request, handled, data);
     };

@@ -18,6 +18,7 @@ namespace vz {
 class TZPF;
 class TZunaForm;
 class ScriptRunner;
+struct TSystemState;
 
 class CharacterForms {
 public:
@@ -28,11 +29,13 @@ public:
         // Writes data to a new temporary file listed for deletion; its path
         // or empty.
         std::function<std::string(const std::string& extension, const Bytes& data)> writeTempFile;
-        // A file or folder a form left in the temporary folder.
-        std::function<void(const std::string& path, bool folder)> temporaryPath;
     };
 
-    CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner, Hooks hooks);
+    // The form windows join state's own-window list while they live.
+    CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner, TSystemState& state,
+                   Hooks hooks);
+    // Deletes the files and (emptied) folders the forms left in the
+    // temporary folder.
     ~CharacterForms();
     CharacterForms(const CharacterForms&) = delete;
     CharacterForms& operator=(const CharacterForms&) = delete;
@@ -80,7 +83,11 @@ private:
     const Platform& platform_;
     TZPF& package_;
     ScriptRunner& runner_;
+    TSystemState& state_;
     Hooks hooks_;
+    // What the forms wrote into the temporary folder (HTML documents and
+    // their pictures), in the order written: folders before their files.
+    std::vector<std::string> temporary_;
     std::vector<std::unique_ptr<Entry>> entries_;
     // Runtime forms closed for good. They may be closed by a script their
     // own control started, so they are kept (hidden and without hooks) until

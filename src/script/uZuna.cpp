@@ -20,7 +20,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
     forms_ = std::make_unique<CharacterForms>(
-        p, *package_, *runner_,
+        p, *package_, *runner_, state_,
         CharacterForms::Hooks{
             .popupMenu = [this](Point screen) { ShowPopupMenu(screen); },
             .writeTempFile = [this](const std::string& extension, const Bytes& data) {
@@ -28,8 +28,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
                     temporaryFiles_ = std::make_unique<TTemporaryFile>(
                         platform_, [rnd = platform_.random](int n) { return int(rnd->Below(n)); });
                 return temporaryFiles_->WriteTempFile(extension, data.data(), data.size());
-            },
-            .temporaryPath = [this](const std::string& path, bool) { package_->TempFiles.push_back(path); }});
+            }});
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,

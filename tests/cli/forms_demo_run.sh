@@ -4,7 +4,7 @@
 # and the next run remembers it. --snapshots pictures the open card.
 set -euo pipefail
 ZPF=$(realpath "$1")
-DEMO="$2/examples/demo.zpf"
+DEMO="$(realpath -m "$2")/examples/demo.zpf"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"

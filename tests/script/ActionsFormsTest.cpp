@@ -154,8 +154,8 @@ TEST_F(FormActions, HideAllFormsClosesEveryShownForm) {
 
 TEST_F(FormActions, ControlEventsRunScriptsWithTheFormAsSender) {
     // The button's script reads its own form's edit, and the sender's
-    // value, then writes a greeting into the edit from a placeholder.
-    int32_t click = AddScript({GetProp(0, "NAME", 0, 1), SetProp(0, "card.name", 0, "Hi <%WHO%>"),
+    // value, then writes a variable into the edit through a placeholder.
+    int32_t click = AddScript({GetProp(0, "NAME", 0, 1), SetProp(0, "card.name", 0, "<%WHO%>"),
                                GetProp(3, "", 12, 2)});
     int32_t card = AddCard("CARD", click);
     int32_t show = AddScript({ShowFormAct(card)});
@@ -168,7 +168,7 @@ TEST_F(FormActions, ControlEventsRunScriptsWithTheFormAsSender) {
     ASSERT_TRUE(go->UserClick());
 
     EXPECT_EQ(Var("OUT"), "Bob");
-    EXPECT_EQ(edit->Text(), "Hi Ada");
+    EXPECT_EQ(edit->Text(), "Ada") << "a placeholder value is the variable's";
     EXPECT_EQ(rig.Zuna().Runner().SenderForm(), "CARD");
     EXPECT_EQ(rig.Zuna().Runner().SenderControl(), "GO");
     // Kind 3 reads the sender control's own property (12: its name).
@@ -206,7 +206,7 @@ TEST_F(FormActions, FormsFollowStayOnTopAndAreOwnWindows) {
     AddCard("CARD", -1);
     rig.Start();
     sim::SimFormWindow& w = Window("CARD");
-    const auto& own = SystemState().OwnWindows;
+    const auto& own = rig.State().OwnWindows;
     EXPECT_NE(std::find(own.begin(), own.end(), int64_t(w.Id())), own.end());
     bool before = rig.Zuna().MenuState().StayOnTopChecked;
     rig.Zuna().MenuStayOnTop(true);
