@@ -647,7 +647,7 @@ TEST_F(CustomFormTest, PictureButtonInSubmitModeSubmitsBeforeItsClickScript) {
     form_->FindControl("f")->IncludeOnSubmit = false;
     form_->ShowForm(kShowNormal);
     sim_->Trace().onLine = [this](const std::string& line) {
-        if (line.find(R"("ev":"shell")") != std::string::npos) log_.push_back("shell");
+        if (line.find(R"("ev":"open")") != std::string::npos) log_.push_back("shell");
     };
     log_.clear();
     Control("pic").UserEnter();

@@ -8,8 +8,11 @@ source "$(dirname "$0")/../lib/common.sh"
 BUILD=$(cd "$(dirname "$ZPF")" && pwd)
 (cd "$BUILD" && cpack -G DEB -B "$WORK/deb" >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log" >&2; fail "cpack made no package"; }
 DEB=$(ls "$WORK"/deb/vezozadore_*.deb)
-dpkg-deb --info "$DEB" | grep -q "Depends: .*libqt6widgets6" || fail "the package does not depend on Debian's Qt"
-dpkg-deb --contents "$DEB" | grep -q "./usr/share/applications/vezozadore.desktop" || fail "no menu entry in the package"
+dpkg-deb --info "$DEB" >"$WORK/control.txt"
+grep -q "Depends: .*libqt6widgets6" "$WORK/control.txt" || { cat "$WORK/control.txt" "$WORK/cpack.log" >&2; fail "the package does not depend on Debian's Qt"; }
+# Listings go to files first: grep -q leaving early would break the pipe.
+dpkg-deb --contents "$DEB" >"$WORK/contents.txt"
+grep -q "./usr/share/applications/vezozadore.desktop" "$WORK/contents.txt" || fail "no menu entry in the package"
 if command -v lintian >/dev/null; then
   # Errors fail the test; warnings and notes are the packager's business.
   lintian --no-tag-display-limit "$DEB" >"$WORK/lintian.log" 2>&1 || true
