@@ -113,9 +113,9 @@ void TfmZuna::StartCharacter() {
     });
     if (closed_) return;
     if (launch_.SaverConfigure) {
-        // The saver's settings: the About box stands for them; the
-        // character itself never starts.
-        ShowAbout();
+        // The saver's settings: its own settings form, or the About box when
+        // the package has none; the character itself never starts.
+        if (!forms_->ShowSaverSettings()) ShowAbout();
         EndProgram();
         return;
     }
@@ -219,6 +219,7 @@ void TfmZuna::MenuStayOnTop(bool fromClick) {
     BuiltinMenuItem(menu_.Menu, BuiltinItem::StayOnTop)->checked = onTop;
     stage_->Window().SetStayOnTop(onTop);
     voice_->SetStayOnTop(onTop);
+    forms_->SetCharacterStayOnTop(onTop);
     if (fromClick) {
         TFramePlayer& player = stage_->Player();
         if (stage_->CurrentAnimation() && player.FramePosition >= 1)
@@ -226,6 +227,7 @@ void TfmZuna::MenuStayOnTop(bool fromClick) {
     }
     if (launch_.StayOnTopChanged) launch_.StayOnTopChanged();
     stage_->ReshapeWindows();
+    forms_->ReapplyRegions();
     ReportMenu();
 }
 

@@ -11,6 +11,7 @@ class ScriptRunner;
 class ScriptTexts;
 class CharacterStage;
 class CharacterVoice;
+class CharacterForms;
 
 // Commands of the character as a whole that actions give (the same as the
 // popup menu's).
@@ -34,6 +35,7 @@ struct ActionContext {
     CharacterStage& stage;  // the window, its moves and animations
     CharacterVoice& voice;  // balloon and sounds
     ICharacterCommands& commands;
+    CharacterForms* forms = nullptr;  // the package's custom forms
 };
 
 }  // namespace vz

@@ -48,6 +48,7 @@ const ActionTable& ActionTable::Instance() {
         RegisterPendingActions(t);
         RegisterTextActions(t);
         RegisterCharacterActions(t);
+        RegisterFormActions(t);
         // The runner depends on the flow codes: they go last so no group
         // can replace them.
         RegisterFlowActions(t);

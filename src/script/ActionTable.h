@@ -90,5 +90,7 @@ void RegisterTextActions(ActionTable& table);
 // Forms, files, system and network; canvases; XML documents: routed here,
 // doing nothing until they are built (ActionTable.cpp).
 void RegisterPendingActions(ActionTable& table);
+// Custom forms: 16, 17, 18, 48, and the property actions 32 and 33.
+void RegisterFormActions(ActionTable& table);
 
 }  // namespace vz

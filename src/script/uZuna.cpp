@@ -19,6 +19,16 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
     stage_ = std::make_unique<CharacterStage>(p, *package_, state_, *voice_,
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
+    forms_ = std::make_unique<CharacterForms>(
+        p, *package_, *runner_, state_,
+        CharacterForms::Hooks{
+            .popupMenu = [this](Point screen) { ShowPopupMenu(screen); },
+            .writeTempFile = [this](const std::string& extension, const Bytes& data) {
+                if (!temporaryFiles_)
+                    temporaryFiles_ = std::make_unique<TTemporaryFile>(
+                        platform_, [rnd = platform_.random](int n) { return int(rnd->Below(n)); });
+                return temporaryFiles_->WriteTempFile(extension, data.data(), data.size());
+            }});
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,
@@ -26,7 +36,8 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
         .texts = *texts_,
         .stage = *stage_,
         .voice = *voice_,
-        .commands = static_cast<ICharacterCommands&>(*this)});
+        .commands = static_cast<ICharacterCommands&>(*this),
+        .forms = forms_.get()});
     runner_->SetActionContext(actions_.get());
 }
 
@@ -36,6 +47,7 @@ TfmZuna::~TfmZuna() {
         platform_.instances->SetHandler(nullptr);
     }
     voice_->HideBalloon();
+    forms_.reset();
     // The stage goes before the voice whose sound players its frames use.
     stage_.reset();
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "display/CharacterStage.h"
+#include "data/uTemporaryFile.h"
 #include "display/CharacterVoice.h"
 #include "expr/SystemState.h"
 #include "package/uZPF.h"
@@ -19,6 +20,7 @@
 #include "script/ActionContext.h"
 #include "script/CharacterLaunch.h"
 #include "script/CharacterMenuState.h"
+#include "script/CharacterForms.h"
 #include "script/CharacterPorts.h"
 #include "script/PackageVariables.h"
 #include "script/ScriptRunner.h"
@@ -44,6 +46,7 @@ public:
     MenuModel& Menu() { return menu_.Menu; }
     PackageVariables& Variables() { return *variables_; }
     ScriptTexts& Texts() { return *texts_; }
+    CharacterForms& Forms() { return *forms_; }
     // What the launcher set up; read by the start sequence.
     CharacterLaunch& Launch() { return launch_; }
     // An observer of what the character does; null for none.
@@ -102,6 +105,10 @@ private:
     std::unique_ptr<CharacterVoice> voice_;
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<CharacterForms> forms_;
+    // Made on the first file a form writes (the settings it reads and purges
+    // are not touched by characters that write none).
+    std::unique_ptr<TTemporaryFile> temporaryFiles_;
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;

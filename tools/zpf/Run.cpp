@@ -15,6 +15,7 @@
 
 #include "Command.h"
 #include "PackageInput.h"
+#include "Snapshots.h"
 #include "app/CharacterMenu.h"
 #include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
@@ -151,6 +152,7 @@ struct RunOptions {
     std::string windows;
     uint64_t maxActions = kDefaultMaxActions;
     std::string audioOut;
+    std::string snapshots;  // folder for the windows' pictures at the end
     std::string http;  // canned HTTP answers (JSON lines)
     bool net = false;  // real transfers instead
     std::vector<std::string> playerArgs;
@@ -243,6 +245,8 @@ RunOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--script") {
             o.script = value();
             if (o.script.empty()) throw std::invalid_argument("--script wants a script name");
+        } else if (a == "--snapshots") {
+            o.snapshots = value();
         } else if (!a.empty() && a[0] == '-') {
             throw std::invalid_argument("unknown option " + a);
         } else if (o.package.empty()) {
@@ -270,6 +274,40 @@ int32_t IntField(const nlohmann::json& j, const char* name) {
     if (!j.contains(name) || !j[name].is_number_integer())
         throw std::invalid_argument(std::string("wants an integer \"") + name + "\"");
     return j[name].get<int32_t>();
+}
+
+std::string TextField(const nlohmann::json& j, const char* name) {
+    if (!j.contains(name) || !j[name].is_string())
+        throw std::invalid_argument(std::string("wants a text \"") + name + "\"");
+    return j[name].get<std::string>();
+}
+
+// The user acting on a custom form: found by its name when the entry runs
+// (forms come and go); a missing form or control, or one that is hidden or
+// disabled, takes no input.
+std::function<void()> FormInput(const std::string& op, const nlohmann::json& j, vz::sim::SimPlatform& sim) {
+    std::string form = TextField(j, "form");
+    auto& forms = sim.Forms();
+    if (op == "form_close")
+        return [&forms, form] {
+            if (vz::sim::SimFormWindow* w = forms.Find(form); w && w->IsVisible()) w->UserClose();
+        };
+    std::string name = TextField(j, "name");
+    auto onControl = [&forms, form, name](std::function<void(vz::sim::SimFormControl&)> act) {
+        return [&forms, form, name, act] {
+            if (vz::sim::SimFormWindow* w = forms.Find(form))
+                if (vz::sim::SimFormControl* c = w->FindControl(name)) act(*c);
+        };
+    };
+    if (op == "form_type") {
+        std::string text = TextField(j, "text");
+        return onControl([text](vz::sim::SimFormControl& c) { c.UserType(text); });
+    }
+    if (op == "form_choose") {
+        int32_t index = IntField(j, "index");
+        return onControl([index](vz::sim::SimFormControl& c) { c.UserChoose(index); });
+    }
+    return onControl([](vz::sim::SimFormControl& c) { c.UserClick(); });
 }
 
 // Reads the timed input and schedules each entry on the virtual clock.
@@ -334,6 +372,8 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
                 fn = [&sim] { sim.Application().Restore(); };
             } else if (op == "close") {
                 fn = [&d, &zuna] { d.CloseRequest(zuna.Stage().Window().Id()); };
+            } else if (op == "form_type" || op == "form_choose" || op == "form_click" || op == "form_close") {
+                fn = FormInput(op, j, sim);
             } else {
                 throw std::invalid_argument("unknown op '" + op + "'");
             }
@@ -467,6 +507,7 @@ int RunPackage(const std::vector<std::string>& args) {
             clock.AdvanceTo(o.until), events.Exit("until");
         }
         sim.Audio().StopRecording();
+        if (!o.snapshots.empty()) WriteSnapshots(sim, o.snapshots);
         return kExitOk;
     } catch (const std::exception& e) {
         std::cout.flush();
@@ -479,7 +520,8 @@ const Register kRun({"run",
                      "run PKG [--until MS] [--input FILE] [--seed N] [--screen WxH] "
                      "[--workarea-bottom N] [--now TIME] [--settings FILE] [--root DIR] "
                      "[--windows FILE] [--http FILE | --net] [--max-actions N] "
-                     "[--audio-out FILE.wav] [--events LIST] [--script NAME] [-- ARGS...]   "
+                     "[--audio-out FILE.wav] [--events LIST] [--script NAME] [--snapshots DIR] "
+                     "[-- ARGS...]   "
                      "play a package headless and print its trace (and write what it sounded)",
                      RunPackage,
                      "  --events LIST   keep only these events (names separated by commas,\n"

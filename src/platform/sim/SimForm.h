@@ -201,6 +201,8 @@ public:
 
     // The live form created last under this name; null when none.
     SimFormWindow* Find(const std::string& name) const;
+    // Every live form, in creation order.
+    const std::vector<SimFormWindow*>& All() const { return forms_; }
     void Forget(SimFormWindow* form);
 
 private:
