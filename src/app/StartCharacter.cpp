@@ -218,6 +218,7 @@ void TfmZuna::MenuStayOnTop(bool fromClick) {
     BuiltinMenuItem(menu_.Menu, BuiltinItem::StayOnTop)->checked = onTop;
     stage_->Window().SetStayOnTop(onTop);
     voice_->SetStayOnTop(onTop);
+    canvases_->SetStayOnTop(onTop);
     if (fromClick) {
         TFramePlayer& player = stage_->Player();
         if (stage_->CurrentAnimation() && player.FramePosition >= 1)

@@ -11,6 +11,8 @@ class ScriptRunner;
 class ScriptTexts;
 class CharacterStage;
 class CharacterVoice;
+class Canvases;
+class XmlDocuments;
 
 // Commands of the character as a whole that actions give (the same as the
 // popup menu's).
@@ -34,6 +36,8 @@ struct ActionContext {
     CharacterStage& stage;  // the window, its moves and animations
     CharacterVoice& voice;  // balloon and sounds
     ICharacterCommands& commands;
+    Canvases& canvases;  // the 32 drawing canvases
+    XmlDocuments& xml;   // the named XML documents
 };
 
 }  // namespace vz

@@ -18,6 +18,19 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
     stage_ = std::make_unique<CharacterStage>(p, *package_, SystemState(), *voice_,
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
+    canvases_ = std::make_unique<Canvases>(*p.windows, *p.painter);
+    canvases_->OnRunScript = [this](int32_t scriptId) {
+        runner_->RunEvent([&] { runner_->FireScript(scriptId, TSender{}, "", ""); });
+    };
+    canvases_->OnPopupMenu = [this](Point screen) { ShowPopupMenu(screen); };
+    xml_ = std::make_unique<XmlDocuments>(XmlDocumentServices{
+        .texts = texts_.get(),
+        .folders = p.folders,
+        .temporaryFiles = nullptr,
+        .fetch = [this](const std::string& address) -> std::optional<std::string> {
+            if (!FetchXmlAddress) return std::nullopt;
+            return FetchXmlAddress(address);
+        }});
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,
@@ -25,7 +38,9 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
         .texts = *texts_,
         .stage = *stage_,
         .voice = *voice_,
-        .commands = static_cast<ICharacterCommands&>(*this)});
+        .commands = static_cast<ICharacterCommands&>(*this),
+        .canvases = *canvases_,
+        .xml = *xml_});
     runner_->SetActionContext(actions_.get());
 }
 

@@ -13,6 +13,7 @@
 
 #include "display/CharacterStage.h"
 #include "display/CharacterVoice.h"
+#include "display/Canvases.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
 #include "script/ActionContext.h"
@@ -22,6 +23,7 @@
 #include "script/PackageVariables.h"
 #include "script/ScriptRunner.h"
 #include "script/TextTemplates.h"
+#include "script/XmlDocuments.h"
 
 namespace vz {
 
@@ -43,6 +45,11 @@ public:
     ScriptTexts& Texts() { return *texts_; }
     // What the launcher set up; read by the start sequence.
     CharacterLaunch& Launch() { return launch_; }
+    Canvases& Drawing() { return *canvases_; }
+    XmlDocuments& Xml() { return *xml_; }
+    // Fetches the body behind an address for Load XML From Address; the
+    // HTTP part sets it when it joins. Unset: every such fetch fails.
+    XmlFetch FetchXmlAddress;
     // An observer of what the character does; null for none.
     void SetEvents(ICharacterEvents* events);
 
@@ -98,6 +105,8 @@ private:
     std::unique_ptr<CharacterVoice> voice_;
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<Canvases> canvases_;
+    std::unique_ptr<XmlDocuments> xml_;
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;

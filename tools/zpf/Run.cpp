@@ -19,6 +19,7 @@
 #include "expr/SystemState.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
+#include "platform/sim/CanvasTrace.h"
 #include "platform/sim/SpeechTrace.h"
 #include "script/uZuna.h"
 #ifdef VZ_HAVE_CURL
@@ -353,6 +354,7 @@ int RunPackage(const std::vector<std::string>& args) {
         loop.Attach(&zuna, &events);
         zuna.SetEvents(&events);
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
+        vz::sim::TraceCanvases(zuna.Drawing(), sim.Trace());
         zuna.Runner().LimitActions(o.maxActions);
         zuna.Launch().ExecutablePath = o.package;
         zuna.Launch().PreviewMode = true;
