@@ -13,6 +13,7 @@ class CharacterStage;
 class CharacterVoice;
 class Canvases;
 class XmlDocuments;
+struct TSystemState;
 
 // Commands of the character as a whole that actions give (the same as the
 // popup menu's).
@@ -38,6 +39,7 @@ struct ActionContext {
     ICharacterCommands& commands;
     Canvases& canvases;  // the 32 drawing canvases
     XmlDocuments& xml;   // the named XML documents
+    TSystemState& state;  // the values behind the system variables (LAST_ERROR)
 };
 
 }  // namespace vz

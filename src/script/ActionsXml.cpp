@@ -29,7 +29,7 @@ void Store(ActionContext& z, int32_t varPos, const std::optional<T>& value) {
 // Success runs P2, failure P3; the loaded document is already current when
 // the success script runs.
 void Finish(ActionContext& z, const ActionSlots& p, const XmlLoadOutcome& outcome) {
-    if (outcome.lastError) SystemState().LastError = *outcome.lastError;
+    if (outcome.lastError) z.state.LastError = *outcome.lastError;
     if (outcome.result == XmlLoadResult::NoDocument) return;
     // A copy: the script that runs replaces the runner's sender.
     TSender sender = z.runner.Sender();

@@ -41,7 +41,8 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
         .voice = *voice_,
         .commands = static_cast<ICharacterCommands&>(*this),
         .canvases = *canvases_,
-        .xml = *xml_});
+        .xml = *xml_,
+        .state = state_});
     runner_->SetActionContext(actions_.get());
 }
 

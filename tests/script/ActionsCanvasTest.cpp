@@ -58,7 +58,7 @@ struct CanvasActions : ::testing::Test {
         z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
     }
     int32_t Var(const std::string& name) {
-        return rig.Zuna().Package().VariableByName(name)->AsInt();
+        return rig.Zuna().Package().VariableByName(name)->AsInteger();
     }
     std::vector<std::string> Shows() {
         std::vector<std::string> out;
