@@ -220,6 +220,7 @@ void TfmZuna::MenuStayOnTop(bool fromClick) {
     stage_->Window().SetStayOnTop(onTop);
     voice_->SetStayOnTop(onTop);
     forms_->SetCharacterStayOnTop(onTop);
+    canvases_->SetStayOnTop(onTop);
     if (fromClick) {
         TFramePlayer& player = stage_->Player();
         if (stage_->CurrentAnimation() && player.FramePosition >= 1)

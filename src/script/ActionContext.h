@@ -12,6 +12,9 @@ class ScriptTexts;
 class CharacterStage;
 class CharacterVoice;
 class CharacterForms;
+class Canvases;
+class XmlDocuments;
+struct TSystemState;
 
 // Commands of the character as a whole that actions give (the same as the
 // popup menu's).
@@ -36,6 +39,9 @@ struct ActionContext {
     CharacterVoice& voice;  // balloon and sounds
     ICharacterCommands& commands;
     CharacterForms* forms = nullptr;  // the package's custom forms
+    Canvases& canvases;  // the 32 drawing canvases
+    XmlDocuments& xml;   // the named XML documents
+    TSystemState& state;  // the values behind the system variables (LAST_ERROR)
 };
 
 }  // namespace vz

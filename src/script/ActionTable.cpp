@@ -49,6 +49,8 @@ const ActionTable& ActionTable::Instance() {
         RegisterTextActions(t);
         RegisterCharacterActions(t);
         RegisterFormActions(t);
+        RegisterCanvasActions(t);
+        RegisterXmlActions(t);
         // The runner depends on the flow codes: they go last so no group
         // can replace them.
         RegisterFlowActions(t);
@@ -66,26 +68,6 @@ void RegisterPendingActions(ActionTable& table) {
           ActionCode::OpenAddressWithVariable, ActionCode::GetProperty, ActionCode::SetProperty,
           ActionCode::RunOnStartup, ActionCode::DoNotRunOnStartup, ActionCode::CloseForm,
           ActionCode::LaunchCompanion, ActionCode::OpenCompanion, ActionCode::DownloadFile})
-        table.Register(code, ActionNothing);
-    // Canvas drawing.
-    for (ActionCode code :
-         {ActionCode::SetPen,          ActionCode::SetBrush,      ActionCode::SetFont,
-          ActionCode::DrawText,        ActionCode::FillRectangle, ActionCode::SetPixel,
-          ActionCode::ReservedDrawing, ActionCode::DrawLine,      ActionCode::ShowCanvas,
-          ActionCode::GetPixel,        ActionCode::ResizeCanvas,  ActionCode::SetCanvasScript,
-          ActionCode::HideCanvas,      ActionCode::DrawFrame,     ActionCode::DrawRoundedRectangle,
-          ActionCode::NewCanvas,       ActionCode::TextWidth,     ActionCode::TextHeight,
-          ActionCode::SetKeyColour,    ActionCode::FloodFill,     ActionCode::ClearCanvas,
-          ActionCode::SelectCanvas})
-        table.Register(code, ActionNothing);
-    // XML documents.
-    for (ActionCode code :
-         {ActionCode::LoadXmlFromAddress, ActionCode::LoadXmlFile, ActionCode::GetAttribute,
-          ActionCode::CountNodes, ActionCode::CountAttributes, ActionCode::SaveXmlFile,
-          ActionCode::AddNode, ActionCode::DeleteNode, ActionCode::SetAttribute,
-          ActionCode::SetOrAddAttribute, ActionCode::GetAttributeName, ActionCode::GetNodeName,
-          ActionCode::DeleteAttribute, ActionCode::DeleteXmlDocument,
-          ActionCode::SelectXmlDocument})
         table.Register(code, ActionNothing);
 }
 

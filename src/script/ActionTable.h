@@ -87,7 +87,12 @@ void RegisterCharacterActions(ActionTable& table);
 // Script (ActionsText*.cpp): 2, 4, 19, 20, 21, 22, 24, 25, 26, 41 to 45, 65,
 // 69, 74, 75, 84 to 90, 106, 107, 114, 115.
 void RegisterTextActions(ActionTable& table);
-// Forms, files, system and network; canvases; XML documents: routed here,
+// Canvas drawing: 49 to 64, 66 to 68, 70, 71, 81 (ActionsCanvas.cpp).
+void RegisterCanvasActions(ActionTable& table);
+// XML documents: 34 to 38, 76, 78 to 80, 102, 104, 105, 108, 110, 111
+// (ActionsXml.cpp).
+void RegisterXmlActions(ActionTable& table);
+// Forms, files, system and network: routed here,
 // doing nothing until they are built (ActionTable.cpp).
 void RegisterPendingActions(ActionTable& table);
 // Custom forms: 16, 17, 18, 48, and the property actions 32 and 33.

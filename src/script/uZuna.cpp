@@ -29,6 +29,19 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
                         platform_, [rnd = platform_.random](int n) { return int(rnd->Below(n)); });
                 return temporaryFiles_->WriteTempFile(extension, data.data(), data.size());
             }});
+    canvases_ = std::make_unique<Canvases>(*p.windows, *p.painter);
+    canvases_->OnRunScript = [this](int32_t scriptId) {
+        runner_->RunEvent([&] { runner_->FireScript(scriptId, TSender{}, "", ""); });
+    };
+    canvases_->OnPopupMenu = [this](Point screen) { ShowPopupMenu(screen); };
+    xml_ = std::make_unique<XmlDocuments>(XmlDocumentServices{
+        .texts = texts_.get(),
+        .folders = p.folders,
+        .temporaryFiles = nullptr,
+        .fetch = [this](const std::string& address) -> std::optional<std::string> {
+            if (!FetchXmlAddress) return std::nullopt;
+            return FetchXmlAddress(address);
+        }});
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,
@@ -37,7 +50,10 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
         .stage = *stage_,
         .voice = *voice_,
         .commands = static_cast<ICharacterCommands&>(*this),
-        .forms = forms_.get()});
+        .forms = forms_.get(),
+        .canvases = *canvases_,
+        .xml = *xml_,
+        .state = state_});
     runner_->SetActionContext(actions_.get());
 }
 

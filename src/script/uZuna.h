@@ -14,6 +14,7 @@
 #include "display/CharacterStage.h"
 #include "data/uTemporaryFile.h"
 #include "display/CharacterVoice.h"
+#include "display/Canvases.h"
 #include "expr/SystemState.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
@@ -25,6 +26,7 @@
 #include "script/PackageVariables.h"
 #include "script/ScriptRunner.h"
 #include "script/TextTemplates.h"
+#include "script/XmlDocuments.h"
 
 namespace vz {
 
@@ -49,6 +51,11 @@ public:
     CharacterForms& Forms() { return *forms_; }
     // What the launcher set up; read by the start sequence.
     CharacterLaunch& Launch() { return launch_; }
+    Canvases& Drawing() { return *canvases_; }
+    XmlDocuments& Xml() { return *xml_; }
+    // Fetches the body behind an address for Load XML From Address; the
+    // HTTP part sets it when it joins. Unset: every such fetch fails.
+    XmlFetch FetchXmlAddress;
     // An observer of what the character does; null for none.
     void SetEvents(ICharacterEvents* events);
 
@@ -109,6 +116,8 @@ private:
     // Made on the first file a form writes (the settings it reads and purges
     // are not touched by characters that write none).
     std::unique_ptr<TTemporaryFile> temporaryFiles_;
+    std::unique_ptr<Canvases> canvases_;
+    std::unique_ptr<XmlDocuments> xml_;
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;

@@ -75,6 +75,17 @@ grep -q '"name":"VISITS","value":"2"' second.txt || fail "visit count not kept"
 "$ZPF" run "$DEMO" --until 20000 --max-actions 1 > guard.txt
 tail -1 guard.txt | grep -q '"reason":"max_actions"' || fail "--max-actions did not stop the run"
 
+# The clock card: drawn beside the character, redrawn when the minute
+# changes, put away by a click on it.
+"$ZPF" run "$DEMO" --until 35000 --now 2026-12-13T10:59:30 > clock.txt
+[ "$(grep -c '"ev":"canvas_show","slot":1' clock.txt)" -eq 2 ] || fail "clock card not redrawn at the new minute"
+at=$(grep '"ev":"canvas_show"' clock.txt | tail -1 | python3 -c 'import json,sys; o=json.loads(sys.stdin.read()); print(o["x"]+30, o["y"]+13)')
+set -- $at
+echo "{\"t\": 40000, \"op\": \"click\", \"x\": $1, \"y\": $2}" > clock.jsonl
+"$ZPF" run "$DEMO" --until 130000 --now 2026-12-13T10:59:30 --input clock.jsonl > clicked.txt
+grep -q '"t":40000,"ev":"canvas_hide","slot":1' clicked.txt || fail "a click did not hide the clock card"
+[ "$(grep -c '"ev":"canvas_show"' clicked.txt)" -eq 2 ] || fail "the hidden clock card came back"
+
 # Bad command lines and input.
 set +e
 "$ZPF" run > /dev/null 2> err.txt; [ $? -eq 2 ] || fail "no package: wrong exit code"

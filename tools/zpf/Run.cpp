@@ -24,6 +24,7 @@
 #include "expr/SystemState.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
+#include "platform/sim/CanvasTrace.h"
 #include "platform/sim/SpeechTrace.h"
 #include "package/ZunaScript.h"
 #include "script/uZuna.h"
@@ -477,6 +478,7 @@ int RunPackage(const std::vector<std::string>& args) {
         zuna.SetEvents(&events);
         events.SetScriptNames(std::move(scriptNames));
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
+        vz::sim::TraceCanvases(zuna.Drawing(), sim.Trace());
         zuna.Runner().LimitActions(o.maxActions);
         zuna.Launch().ExecutablePath = o.package;
         zuna.Launch().PreviewMode = true;
