@@ -90,5 +90,11 @@ void RegisterTextActions(ActionTable& table);
 // Forms, files, system and network; canvases; XML documents: routed here,
 // doing nothing until they are built (ActionTable.cpp).
 void RegisterPendingActions(ActionTable& table);
+// Package sounds (ActionsMusic.cpp): 33 Set Property for object kind 2.
+void RegisterMusicActions(ActionTable& table);
+// Set Property on object kind 2 (package sounds): each sound of the name
+// gets the value as its second path. False for the other object kinds, so a
+// dispatcher of every kind can try it first.
+bool SetPackageSoundProperty(ActionContext& z, const ActionSlots& p);
 
 }  // namespace vz

@@ -2,6 +2,7 @@
 
 #include "expr/SystemState.h"
 #include "platform/Instances.h"
+#include "script/FileLookup.h"
 
 namespace vz {
 
@@ -14,6 +15,11 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
                           .dialogs = p.dialogs,
                           .packageDir = package_->PackageDir,
                           .uniform = [rnd = p.random] { return double(rnd->Next()) / 4294967296.0; }});
+    music_ = std::make_unique<TPackageMusic>(p.audio, *p.timers, *p.clock);
+    music_->ResolveFile = [this](const std::string& name) { return MusicFile(name); };
+    music_->OnError = [this](const std::string& file, const std::string& message) {
+        ReportSoundError(file + ": " + message);
+    };
     voice_ = std::make_unique<CharacterVoice>();
     stage_ = std::make_unique<CharacterStage>(p, *package_, SystemState(), *voice_,
                                               static_cast<IStageHost&>(*this));
@@ -37,6 +43,25 @@ TfmZuna::~TfmZuna() {
     voice_->HideBalloon();
     // The stage goes before the voice whose sound players its frames use.
     stage_.reset();
+}
+
+std::string TfmZuna::MusicFile(const std::string& name) const {
+    if (name.empty()) return {};
+    if (auto found = FindExistingFile(name)) return *found;
+    const std::string exe = platform_.folders ? platform_.folders->ExecutablePath() : std::string();
+    if (size_t slash = exe.find_last_of("/\\"); slash != std::string::npos) {
+        if (auto found = FindExistingFile(exe.substr(0, slash + 1) + name)) return *found;
+    }
+    if (!package_->PackageDir.empty()) {
+        if (auto found = FindExistingFile(package_->PackageDir + name)) return *found;
+    }
+    return {};
+}
+
+void TfmZuna::ReportSoundError(const std::string& message) {
+    if (events_) events_->OnScriptError(message);
+    if (soundErrorsShown_.insert(message).second && platform_.dialogs)
+        platform_.dialogs->ShowMessage(message, MessageKind::Error);
 }
 
 void TfmZuna::SetEvents(ICharacterEvents* events) {

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "display/CharacterStage.h"
 #include "display/CharacterVoice.h"
+#include "media/PackageMusic.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
 #include "script/ActionContext.h"
@@ -37,6 +39,7 @@ public:
     CharacterStage& Stage() { return *stage_; }
     ScriptRunner& Runner() { return *runner_; }
     CharacterVoice& Voice() { return *voice_; }
+    TPackageMusic& Music() { return *music_; }
     CharacterMenuState& MenuState() { return menu_; }
     MenuModel& Menu() { return menu_.Menu; }
     PackageVariables& Variables() { return *variables_; }
@@ -62,6 +65,9 @@ public:
     bool Closed() const override { return closed_; }
     // Reports the visible menu to the observer.
     void ReportMenu();
+    // A package sound that could not play: the observer hears of each, the
+    // user once per distinct message (a looping frame must not flood them).
+    void ReportSoundError(const std::string& message);
     // A message from a companion copy of the player.
     void OnInstanceMessage(int32_t code, int32_t param);
 
@@ -84,6 +90,9 @@ private:
     void CloseCharacter() override { CloseWindow(); }
 
     void InstallHooks();
+    // A music item's file: as given, beside the executable, or in the
+    // package's folder; empty plays the item's embedded data.
+    std::string MusicFile(const std::string& name) const;
     // Ends the program from the start sequence, before the window showed.
     void EndProgram();
 
@@ -95,12 +104,15 @@ private:
     // The parts, in the order they are made (and the reverse of their end).
     std::unique_ptr<PackageVariables> variables_;
     std::unique_ptr<ScriptTexts> texts_;
+    // Before the voice: the package sounds it holds stop the music on their end.
+    std::unique_ptr<TPackageMusic> music_;
     std::unique_ptr<CharacterVoice> voice_;
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;
+    std::set<std::string> soundErrorsShown_;
 };
 
 }  // namespace vz

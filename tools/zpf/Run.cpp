@@ -17,6 +17,7 @@
 #include "app/LaunchOptions.h"
 #include "data/WireStream.h"
 #include "expr/SystemState.h"
+#include "platform/sim/MediaTrace.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/SpeechTrace.h"
@@ -353,6 +354,7 @@ int RunPackage(const std::vector<std::string>& args) {
         loop.Attach(&zuna, &events);
         zuna.SetEvents(&events);
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
+        vz::sim::TraceMusic(zuna.Music(), sim.Trace());
         zuna.Runner().LimitActions(o.maxActions);
         zuna.Launch().ExecutablePath = o.package;
         zuna.Launch().PreviewMode = true;
