@@ -4,7 +4,7 @@
 PLAYER=$1 ZPF=$2 PROBE=$3
 source "$(dirname "$0")/../lib/common.sh"
 
-DEMO=$(realpath "$(dirname "$ZPF")/../../examples/demo.zpf")
+DEMO=$(realpath "$(dirname "$ZPF")/examples/demo.zpf")
 [ -f "$DEMO" ] || fail "no demo package at $DEMO"
 mkdir -p "$WORK/tmp"
 
