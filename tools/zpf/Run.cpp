@@ -381,6 +381,11 @@ int RunPackage(const std::vector<std::string>& args) {
         } else if (!clock.QuitRequested()) {
             clock.AdvanceTo(o.until), events.Exit("until");
         }
+        // The trace ends with the exit: the character's teardown stopping
+        // its music is not part of the run.
+        zuna.Music().OnMusic = nullptr;
+        zuna.Music().OnChannel = nullptr;
+        zuna.Music().OnError = nullptr;
         sim.Audio().StopRecording();
         return kExitOk;
     } catch (const std::exception& e) {
