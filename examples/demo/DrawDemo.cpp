@@ -2,11 +2,14 @@
 //
 //   draw_demo OUTPUT_DIR
 //
-// writes OUTPUT_DIR/frames/*.png and OUTPUT_DIR/sounds/boop.wav. Everything
+// writes OUTPUT_DIR/frames/*.png, OUTPUT_DIR/sounds/boop.wav and the music
+// (DemoTunes.cpp: sounds/tune.mod, sounds/sparkle.mod). Everything
 // is made here from shapes: a round sprout creature with an outline, soft
 // shading, a leaf on its head and eyes that blink. Shapes are signed distance
 // functions sampled 4 x 4 times per pixel, so edges come out smooth.
 #include <png.h>
+
+#include "DemoTunes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -776,6 +779,11 @@ int main(int argc, char** argv) {
         if (!WriteSequence(out / "frames", name, seq)) return 1;
     if (!WriteBoop((out / "sounds" / "boop.wav").string())) {
         std::fprintf(stderr, "draw_demo: cannot write the sound\n");
+        return 1;
+    }
+    if (!WriteTune((out / "sounds" / "tune.mod").string()) ||
+        !WriteSparkle((out / "sounds" / "sparkle.mod").string())) {
+        std::fprintf(stderr, "draw_demo: cannot write the music\n");
         return 1;
     }
     return 0;

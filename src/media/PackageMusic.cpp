@@ -27,7 +27,8 @@ TMyMediaPlayer& TPackageMusic::Get(bool background) {
 void TPackageMusic::Play(const TZunaSound& item, bool loop, bool background) {
     TMyMediaPlayer& player = Get(background);
     player.Close();
-    const std::string path = ResolveFile ? ResolveFile(item.Name) : std::string();
+    std::string path = ResolveFile ? ResolveFile(item.Name) : std::string();
+    if (path.empty() && ResolveFile && !item.SecondPath.empty()) path = ResolveFile(item.SecondPath);
     if (!path.empty()) {
         player.SetFileName(path);
         player.Open();

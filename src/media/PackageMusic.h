@@ -23,8 +23,9 @@ public:
     ~TPackageMusic() override;
 
     // Closes the player, then opens the item's file when ResolveFile finds
-    // one, else its embedded data with the device kind of its sound kind,
-    // and plays it once or looped. Errors of the players propagate.
+    // it (by its name, else by its second path), else its embedded data with
+    // the device kind of its sound kind, and plays it once or looped. Errors
+    // of the players propagate.
     void Play(const TZunaSound& item, bool loop, bool background) override;
     // Stops, closes and frees that player.
     void Stop(bool background) override;

@@ -32,6 +32,9 @@ struct TZunaSound {
     int32_t PlayCount = 0;    // runtime
     int32_t Stored = 0;
     std::string RuntimeText;
+    // Package sounds: where the media player looks when the sound's own file
+    // is not found (scripts set it; never stored).
+    std::string SecondPath;
 };
 
 // The file-name part of a stored path (after the last "\", "/" or ":").

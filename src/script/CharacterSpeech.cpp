@@ -14,7 +14,11 @@ TCharacterSpeech::~TCharacterSpeech() {
 
 void TCharacterSpeech::PlayFrameSound(const TZunaSound& reference) {
     if (reference.SoundIndex < 0 || size_t(reference.SoundIndex) >= zpf_.Sounds.size()) return;
-    sounds_.Play(zpf_.Sounds[size_t(reference.SoundIndex)], reference.PlayMode);
+    try {
+        sounds_.Play(zpf_.Sounds[size_t(reference.SoundIndex)], reference.PlayMode);
+    } catch (const std::exception& e) {
+        if (OnSoundError) OnSoundError(e.what());
+    }
 }
 
 TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
@@ -22,6 +26,8 @@ TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
     auto speech = std::make_unique<TCharacterSpeech>(*platform.windows, *platform.painter,
                                                      zuna.Package(), platform.audio);
     TCharacterSpeech& result = *speech;
+    result.Sounds().Media = &zuna.Music();
+    result.OnSoundError = [&zuna](const std::string& message) { zuna.ReportSoundError(message); };
     zuna.Voice().SetSounds(&result);
     zuna.Voice().SetBalloon(std::move(speech));
     return result;

@@ -3,7 +3,9 @@
 // the window's balloon and sounds ports. One object serves both, owned by the
 // window through its Balloon, so the sounds stop before the package whose
 // memory they play is freed.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "display/uKVHint.h"
 #include "media/PackageSounds.h"
@@ -29,10 +31,15 @@ public:
     void SetStayOnTop(bool on) override { hint_.SetStayOnTop(on); }
     void Reshape() override { hint_.ReapplyRegion(); }
 
-    // ICharacterSounds: a reference plays the package sound it points at.
+    // ICharacterSounds: a reference plays the package sound it points at. A
+    // sound that fails to play is reported to OnSoundError and does not stop
+    // the animation or script that asked for it: a broken music file leaves
+    // the character silent, not frozen.
     void PlayFrameSound(const TZunaSound& reference) override;
     void StopFrameSounds() override { sounds_.StopForeground(); }
     void StopAll() override { sounds_.StopAll(); }
+
+    std::function<void(const std::string& message)> OnSoundError;
 
 private:
     TZPF& zpf_;
@@ -40,7 +47,8 @@ private:
     TPackageSounds sounds_;
 };
 
-// Gives the window its balloon and its sounds; returns them for callers that
+// Gives the window its balloon and its sounds (the music kinds play on the
+// character's music part); returns them for callers that
 // want to watch them (the simulated desktop's trace).
 TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna);
 

@@ -2,6 +2,7 @@
 
 #include "package/SystemVariables.h"
 #include "platform/Instances.h"
+#include "script/FileLookup.h"
 
 namespace vz {
 
@@ -15,6 +16,11 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
                           .dialogs = p.dialogs,
                           .packageDir = package_->PackageDir,
                           .uniform = [rnd = p.random] { return double(rnd->Next()) / 4294967296.0; }});
+    music_ = std::make_unique<TPackageMusic>(p.audio, *p.timers, *p.clock);
+    music_->ResolveFile = [this](const std::string& name) { return MusicFile(name); };
+    music_->OnError = [this](const std::string& file, const std::string& message) {
+        ReportSoundError(file + ": " + message);
+    };
     voice_ = std::make_unique<CharacterVoice>();
     stage_ = std::make_unique<CharacterStage>(p, *package_, state_, *voice_,
                                               static_cast<IStageHost&>(*this));
@@ -66,6 +72,25 @@ TfmZuna::~TfmZuna() {
     forms_.reset();
     // The stage goes before the voice whose sound players its frames use.
     stage_.reset();
+}
+
+std::string TfmZuna::MusicFile(const std::string& name) const {
+    if (name.empty()) return {};
+    if (auto found = FindExistingFile(name)) return *found;
+    const std::string exe = platform_.folders ? platform_.folders->ExecutablePath() : std::string();
+    if (size_t slash = exe.find_last_of("/\\"); slash != std::string::npos) {
+        if (auto found = FindExistingFile(exe.substr(0, slash + 1) + name)) return *found;
+    }
+    if (!package_->PackageDir.empty()) {
+        if (auto found = FindExistingFile(package_->PackageDir + name)) return *found;
+    }
+    return {};
+}
+
+void TfmZuna::ReportSoundError(const std::string& message) {
+    if (events_) events_->OnScriptError(message);
+    if (soundErrorsShown_.insert(message).second && platform_.dialogs)
+        platform_.dialogs->ShowMessage(message, MessageKind::Error);
 }
 
 void TfmZuna::SetEvents(ICharacterEvents* events) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "display/CharacterStage.h"
@@ -16,6 +17,7 @@
 #include "display/CharacterVoice.h"
 #include "display/Canvases.h"
 #include "expr/SystemState.h"
+#include "media/PackageMusic.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
 #include "script/ActionContext.h"
@@ -44,6 +46,7 @@ public:
     CharacterStage& Stage() { return *stage_; }
     ScriptRunner& Runner() { return *runner_; }
     CharacterVoice& Voice() { return *voice_; }
+    TPackageMusic& Music() { return *music_; }
     CharacterMenuState& MenuState() { return menu_; }
     MenuModel& Menu() { return menu_.Menu; }
     PackageVariables& Variables() { return *variables_; }
@@ -75,6 +78,9 @@ public:
     bool Closed() const override { return closed_; }
     // Reports the visible menu to the observer.
     void ReportMenu();
+    // A package sound that could not play: the observer hears of each, the
+    // user once per distinct message (a looping frame must not flood them).
+    void ReportSoundError(const std::string& message);
     // A message from a companion copy of the player.
     void OnInstanceMessage(int32_t code, int32_t param);
 
@@ -97,6 +103,9 @@ private:
     void CloseCharacter() override { CloseWindow(); }
 
     void InstallHooks();
+    // A music item's file: as given, beside the executable, or in the
+    // package's folder; empty plays the item's embedded data.
+    std::string MusicFile(const std::string& name) const;
     // Ends the program from the start sequence, before the window showed.
     void EndProgram();
 
@@ -109,6 +118,8 @@ private:
     // The parts, in the order they are made (and the reverse of their end).
     std::unique_ptr<PackageVariables> variables_;
     std::unique_ptr<ScriptTexts> texts_;
+    // Before the voice: the package sounds it holds stop the music on their end.
+    std::unique_ptr<TPackageMusic> music_;
     std::unique_ptr<CharacterVoice> voice_;
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;
@@ -121,6 +132,7 @@ private:
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;
+    std::set<std::string> soundErrorsShown_;
 };
 
 }  // namespace vz

@@ -74,6 +74,8 @@ assert any(m["parent"] for m in d["menus"]) and all(
     m["script"] >= 0 for m in d["menus"] if m["parent"]), d["menus"]
 assert any(p["mode"] == 1 for p in d["playlists"]) and d["playlists"], d["playlists"]
 assert d["sounds"] and d["sounds"][0]["kind"] == 101
+# Tracker-module music: the background tune and a jingle.
+assert sum(1 for s in d["sounds"] if s["kind"] == 104) == 2, d["sounds"]
 assert any(ref for a in anims for f in a["frames"] for ref in f["sounds"]), "no frame sound"
 assert d["forms"] and d["forms"][0]["name"].isupper()
 assert d["options"][1] == 1, "the character cannot be dragged"

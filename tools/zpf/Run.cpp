@@ -22,6 +22,7 @@
 #include "package/ExtraFiles.h"
 #include "data/WireStream.h"
 #include "expr/SystemState.h"
+#include "platform/sim/MediaTrace.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
 #include "platform/sim/CanvasTrace.h"
@@ -479,6 +480,7 @@ int RunPackage(const std::vector<std::string>& args) {
         events.SetScriptNames(std::move(scriptNames));
         vz::sim::TraceSpeech(vz::AttachPartners(zuna), sim.Trace());
         vz::sim::TraceCanvases(zuna.Drawing(), sim.Trace());
+        vz::sim::TraceMusic(zuna.Music(), sim.Trace());
         zuna.Runner().LimitActions(o.maxActions);
         zuna.Launch().ExecutablePath = o.package;
         zuna.Launch().PreviewMode = true;
@@ -508,6 +510,11 @@ int RunPackage(const std::vector<std::string>& args) {
         } else if (!clock.QuitRequested()) {
             clock.AdvanceTo(o.until), events.Exit("until");
         }
+        // The trace ends with the exit: the character's teardown stopping
+        // its music is not part of the run.
+        zuna.Music().OnMusic = nullptr;
+        zuna.Music().OnChannel = nullptr;
+        zuna.Music().OnError = nullptr;
         sim.Audio().StopRecording();
         if (!o.snapshots.empty()) WriteSnapshots(sim, o.snapshots);
         return kExitOk;
