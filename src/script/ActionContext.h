@@ -11,6 +11,9 @@ class ScriptRunner;
 class ScriptTexts;
 class CharacterStage;
 class CharacterVoice;
+class HttpClient;
+struct CharacterLaunch;
+struct CharacterMenuState;
 
 // Commands of the character as a whole that actions give (the same as the
 // popup menu's).
@@ -24,6 +27,11 @@ public:
     virtual void ToggleStayOnTop() = 0;
     // Closes the character (and with it the program).
     virtual void CloseCharacter() = 0;
+    // Registers this program to start at login (or removes it) and checks
+    // the menu's Run on Startup item accordingly.
+    virtual void SetRunOnStartup(bool on) = 0;
+    // The popup menu's model was changed: show it as it now stands.
+    virtual void MenuChanged() = 0;
 };
 
 struct ActionContext {
@@ -34,6 +42,9 @@ struct ActionContext {
     CharacterStage& stage;  // the window, its moves and animations
     CharacterVoice& voice;  // balloon and sounds
     ICharacterCommands& commands;
+    HttpClient* http = nullptr;            // fetches for scripts and forms
+    CharacterLaunch* launch = nullptr;     // program path, companions, preview mode
+    CharacterMenuState* menu = nullptr;    // the popup menu as it stands
 };
 
 }  // namespace vz

@@ -87,6 +87,10 @@ void RegisterCharacterActions(ActionTable& table);
 // Script (ActionsText*.cpp): 2, 4, 19, 20, 21, 22, 24, 25, 26, 41 to 45, 65,
 // 69, 74, 75, 84 to 90, 106, 107, 114, 115.
 void RegisterTextActions(ActionTable& table);
+// System and network: shell, synthetic input, run on startup, companions,
+// downloads, Get/Set Property of menu entries, sounds and the sender's menu
+// item (ActionsNetwork.cpp).
+void RegisterNetworkActions(ActionTable& table);
 // Forms, files, system and network; canvases; XML documents: routed here,
 // doing nothing until they are built (ActionTable.cpp).
 void RegisterPendingActions(ActionTable& table);

@@ -2,6 +2,7 @@
 
 #include "expr/SystemState.h"
 #include "platform/Instances.h"
+#include "script/CharacterHttp.h"
 
 namespace vz {
 
@@ -18,6 +19,9 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
     stage_ = std::make_unique<CharacterStage>(p, *package_, SystemState(), *voice_,
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
+    if (!p.http) noNetwork_ = MakeNoNetworkTransport();
+    http_ = std::make_unique<HttpClient>(p.http ? *p.http : *noNetwork_);
+    ConnectHttpClient(*http_, *runner_);
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,
@@ -25,7 +29,10 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
         .texts = *texts_,
         .stage = *stage_,
         .voice = *voice_,
-        .commands = static_cast<ICharacterCommands&>(*this)});
+        .commands = static_cast<ICharacterCommands&>(*this),
+        .http = http_.get(),
+        .launch = &launch_,
+        .menu = &menu_});
     runner_->SetActionContext(actions_.get());
 }
 
@@ -37,6 +44,11 @@ TfmZuna::~TfmZuna() {
     voice_->HideBalloon();
     // The stage goes before the voice whose sound players its frames use.
     stage_.reset();
+}
+
+HttpGetResult TfmZuna::HttpGet(const std::string& address, const HttpScripts& scripts,
+                               std::string& buffer) {
+    return CharacterHttpGet(*http_, *package_, address, scripts, buffer);
 }
 
 void TfmZuna::SetEvents(ICharacterEvents* events) {

@@ -19,6 +19,7 @@
 #include "script/CharacterLaunch.h"
 #include "script/CharacterMenuState.h"
 #include "script/CharacterPorts.h"
+#include "script/HttpClient.h"
 #include "script/PackageVariables.h"
 #include "script/ScriptRunner.h"
 #include "script/TextTemplates.h"
@@ -41,6 +42,11 @@ public:
     MenuModel& Menu() { return menu_.Menu; }
     PackageVariables& Variables() { return *variables_; }
     ScriptTexts& Texts() { return *texts_; }
+    HttpClient& Http() { return *http_; }
+    // A GET through the character's client with the proxy the scripts chose
+    // (for forms' web requests and documents loaded from an address).
+    HttpGetResult HttpGet(const std::string& address, const HttpScripts& scripts,
+                          std::string& buffer);
     // What the launcher set up; read by the start sequence.
     CharacterLaunch& Launch() { return launch_; }
     // An observer of what the character does; null for none.
@@ -53,6 +59,9 @@ public:
     void MenuMute(bool checked);
     void MenuStayOnTop(bool fromClick);
     void MenuClose();
+    // Registers or removes the login entry under the package title and
+    // checks the menu item; the menu and both actions come here.
+    void SetRunOnStartup(bool on) override;
     void MenuEntryClicked(int32_t tag);
     void SetPackageSound(bool on);
     // The About box, modal.
@@ -82,6 +91,7 @@ private:
     void SetMuted(bool muted) override { MenuMute(muted); }
     void ToggleStayOnTop() override { MenuStayOnTop(false); }
     void CloseCharacter() override { CloseWindow(); }
+    void MenuChanged() override { ReportMenu(); }
 
     void InstallHooks();
     // Ends the program from the start sequence, before the window showed.
@@ -98,6 +108,8 @@ private:
     std::unique_ptr<CharacterVoice> voice_;
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<IHttpTransport> noNetwork_;  // when the platform has no transport
+    std::unique_ptr<HttpClient> http_;
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;
