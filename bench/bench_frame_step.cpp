@@ -35,8 +35,9 @@ TZunaFrame DiscFrame(int radius) {
 void BM_FrameStep(benchmark::State& state) {
     sim::SimPlatform sim;
     sim.Desktop().SetTrace(nullptr);
-    SystemState().platform = &sim.Get();
-    TZPF authoring(sim.Get());
+    TSystemState systemState;
+    systemState.platform = &sim.Get();
+    TZPF authoring;
     authoring.Options.assign(11, 0);
     TZunaEvent a;
     a.Id = 1;
@@ -47,9 +48,9 @@ void BM_FrameStep(benchmark::State& state) {
     authoring.Animations.push_back(std::move(a));
     // Loaded through the package writer and loader, as a player would.
     Bytes written = WritePackage(authoring);
-    auto zpf = std::make_unique<TZPF>(sim.Get());
+    auto zpf = std::make_unique<TZPF>();
     zpf->LoadFromBuffer(written.data(), written.size());
-    TfmZuna zuna(sim.Get(), std::move(zpf));
+    TfmZuna zuna(sim.Get(), std::move(zpf), systemState);
     zuna.StartCharacter();
     for (int i = 0; i < 16; ++i) zuna.Stage().Player().StepFrame();  // frames prepared once
     for (auto _ : state) zuna.Stage().Player().StepFrame();

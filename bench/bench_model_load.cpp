@@ -53,8 +53,7 @@ struct Fixture {
 
 const Fixture& Package() {
     static const Fixture fixture = [] {
-        Platform platform;
-        TZPF model(platform);
+        TZPF model;
         auto mirror = std::make_unique<TZunaScript>();
         mirror->Id = 1;
         TZPFExeAction action;
@@ -122,11 +121,10 @@ double ThreadSeconds() {
 // Both in the same iterations, timed by this thread's CPU time.
 void BM_ModelLoadToZlibRatio(benchmark::State& state) {
     const Fixture& f = Package();
-    Platform platform;
     double inflate = 0, load = 0, container = 0;
     size_t resident = 0;
     for (auto _ : state) {
-        auto zpf = std::make_unique<TZPF>(platform);
+        auto zpf = std::make_unique<TZPF>();
         double t0 = ThreadSeconds();
         InflateAlone(f);
         double t1 = ThreadSeconds();

@@ -93,10 +93,9 @@ void BM_InflateAlone(benchmark::State& state) {
 
 void BM_LoadPackage(benchmark::State& state) {
     const Fixture& f = Package();
-    vz::Platform platform;
     for (auto _ : state) {
         state.PauseTiming();
-        auto zpf = std::make_unique<vz::TZPF>(platform);
+        auto zpf = std::make_unique<vz::TZPF>();
         state.ResumeTiming();
         LoadPackage(f, *zpf);
         state.PauseTiming();
@@ -116,10 +115,9 @@ double ThreadSeconds() {
 // is not skewed by other work on the machine.
 void BM_LoadToInflateRatio(benchmark::State& state) {
     const Fixture& f = Package();
-    vz::Platform platform;
     double inflate = 0, load = 0;
     for (auto _ : state) {
-        auto zpf = std::make_unique<vz::TZPF>(platform);
+        auto zpf = std::make_unique<vz::TZPF>();
         double t0 = ThreadSeconds();
         InflateAlone(f);
         double t1 = ThreadSeconds();

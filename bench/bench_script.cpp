@@ -31,8 +31,8 @@ TZPFExeAction Act(int32_t code, Bytes params = {}) {
 struct Character {
     explicit Character(TZPFActionList actions) : sim() {
         sim.Desktop().SetTrace(nullptr);
-        SystemState().platform = &sim.Get();
-        auto zpf = std::make_unique<TZPF>(sim.Get());
+        state.platform = &sim.Get();
+        auto zpf = std::make_unique<TZPF>();
         auto v = std::make_unique<TZunaVariable>();
         v->Id = 1;
         v->Name = "I";
@@ -44,7 +44,7 @@ struct Character {
         script->Id = 1;
         script->Actions = std::move(actions);
         zpf->Scripts.push_back(std::move(script));
-        zuna = std::make_unique<TfmZuna>(sim.Get(), std::move(zpf));
+        zuna = std::make_unique<TfmZuna>(sim.Get(), std::move(zpf), state);
     }
     // Runs the script once; returns the actions it executed.
     uint64_t Run(uint64_t limit) {
@@ -57,6 +57,7 @@ struct Character {
         return zuna->Runner().ActionCount();
     }
     sim::SimPlatform sim;
+    TSystemState state;
     std::unique_ptr<TfmZuna> zuna;
 };
 

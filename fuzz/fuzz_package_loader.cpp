@@ -8,8 +8,8 @@
 #include <string>
 
 #include "package/ContainerWriter.h"
+#include "package/ExtraFiles.h"
 #include "package/uZPF.h"
-#include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFolders.h"
 
 namespace {
@@ -22,8 +22,6 @@ struct Machine {
         if (!::mkdtemp(pattern.data())) std::abort();
         root = pattern;
         folders = std::make_unique<vz::sim::SimFolders>(root);
-        platform.folders = folders.get();
-        platform.dialogs = &dialogs;
     }
     ~Machine() {
         std::error_code ec;
@@ -31,8 +29,6 @@ struct Machine {
     }
     std::string root;
     std::unique_ptr<vz::sim::SimFolders> folders;
-    vz::sim::SimDialogs dialogs;
-    vz::Platform platform;
 };
 
 const vz::Bytes& SmallPackage() {
@@ -51,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const uint8_t* rest = data + 1;
     size_t restSize = size - 1;
-    vz::TZPF zpf(machine.platform);
+    vz::TZPF zpf;
     switch (data[0] % 4) {
         case 0:
             zpf.LoadFromBuffer(rest, restSize);
@@ -76,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             vz::Bytes bytes = exe.TakeData();
             bytes[bytes.size() - 8] = 7;
             zpf.LoadFromExeData(bytes);
+            // Written and removed again at once.
+            vz::WriteExtraFiles(zpf, machine.folders->TempFolder());
             break;
         }
     }

@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "app/CharacterMenu.h"
-#include "expr/SystemState.h"
 #include "data/TextRules.h"
+#include "package/SystemVariables.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -39,13 +39,7 @@ void TfmZuna::InstallHooks() {
     hooks.OnAnimationName = [this](const std::string& name) { runner_->PlayByName(name); };
     hooks.OnAnimationIndex = [this](int32_t index) { stage_->PlayAnimation(0, 0, index); };
     hooks.OnFrameIndex = [this](int32_t index) { stage_->GoToFrame(index); };
-    for (auto& v : package_->Variables) {
-        if (v->IsSystem())
-            v->Hooks.OnMove = hooks.OnMove;
-        else
-            v->Hooks = hooks;
-    }
-    package_->VariableHooks = hooks;
+    InstallVariableHooks(*package_, hooks);
 
     stage_->Start();
     platform_.application->SetStateHandler(
@@ -78,7 +72,7 @@ void TfmZuna::ReportMenu() {
 
 void TfmZuna::StartCharacter() {
     if (events_) events_->OnStart();
-    SystemState().platform = &platform_;
+    state_.platform = &platform_;
     InstallHooks();
 
     TZPF& zpf = *package_;

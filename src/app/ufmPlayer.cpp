@@ -1,10 +1,12 @@
 #include "app/ufmPlayer.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "app/CharacterPartners.h"
 #include "expr/SystemValues.h"
+#include "package/uZPF.h"
 #include "script/uZuna.h"
 
 namespace vz {
@@ -19,13 +21,14 @@ MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
 
 TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
     : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {
-    StartSystemState(platform_);
+    StartSystemState(state_, platform_);
 }
 
 TfmPlayer::~TfmPlayer() {
     if (Tray) Tray->SetMenu(nullptr, nullptr);
     Tray.reset();
     Characters.clear();
+    extraFiles_.clear();
     // The authoring tool hands over a temporary package under this exact name.
     if (!args_.empty() && IsPreviewPackage(args_[0])) {
         std::error_code ec;
@@ -41,21 +44,28 @@ void TfmPlayer::FormCreate() {
     }
 }
 
+void TfmPlayer::LoadPackageFile(TZPF& zpf, const std::string& path) {
+    if (zpf.LoadFromFile(path) != LoadOutcome::Unreadable) return;
+    platform_.dialogs->ShowMessage(kErrorDecodingFile, MessageKind::Error);
+    throw std::runtime_error("cannot read " + path);
+}
+
 TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
-    auto package = std::make_unique<TZPF>(platform_);
+    auto package = std::make_unique<TZPF>();
     TZPF& zpf = *package;
     bool first = Characters.empty();
     LaunchSwitches switches = ParseLaunchSwitches(args_);
     if (!path.empty()) {
-        zpf.LoadFromFile(path);
+        LoadPackageFile(zpf, path);
     } else {
         if (switches.pluginDll) zpf.PluginDll = *switches.pluginDll;
         if (switches.packageDir) zpf.PackageDir = *switches.packageDir;
         if (switches.packagePath) {
-            zpf.LoadFromFile(*switches.packagePath);
+            LoadPackageFile(zpf, *switches.packagePath);
             FromFile = true;
         } else {
             zpf.LoadFromExe(platform_.folders->ExecutablePath());
+            extraFiles_.push_back(WriteExtraFiles(zpf, platform_.folders->TempFolder()));
         }
     }
     // The switches every character takes, in argument order.
@@ -65,7 +75,7 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
     if (switches.companionTitle) zpf.Title = *switches.companionTitle;
     if (switches.parentTitle) ParentTitle = *switches.parentTitle;
 
-    Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package)));
+    Characters.push_back(std::make_unique<TfmZuna>(platform_, std::move(package), state_));
     TfmZuna& c = *Characters.back();
     CharacterLaunch& launch = c.Launch();
     launch.CharacterClosed = [this, &c] { return CharacterClosed(c); };

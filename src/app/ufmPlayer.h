@@ -11,15 +11,20 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "expr/SystemState.h"
+#include "package/ExtraFiles.h"
 #include "platform/Platform.h"
 
 namespace vz {
 
 class TfmZuna;
+class TZPF;
 
 // "Error loading application": anything that fails while the first
 // character opens.
 inline constexpr const char* kErrorLoadingApplication = "Error loading application";
+// A package file named to the launcher that cannot be read.
+inline constexpr const char* kErrorDecodingFile = "Error decoding file";
 
 class TfmPlayer {
 public:
@@ -51,10 +56,19 @@ public:
     std::string ParentTitle;
     std::unique_ptr<ITrayIcon> Tray;
 
+    // The program's system state, shared by every character.
+    TSystemState& State() { return state_; }
+
 private:
+    // Loads a package file; one that cannot be read is reported and throws.
+    void LoadPackageFile(TZPF& zpf, const std::string& path);
+
     const Platform& platform_;
     std::vector<std::string> args_;
     Image icon_;
+    TSystemState state_;
+    // The extra files the characters' programs carried; removed at the end.
+    std::vector<WrittenExtraFiles> extraFiles_;
     bool closing_ = false;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide state behind the system variables: values the character
-// window, the frame player and the HTTP fetch write as things happen, read by
-// every package's system variables. It lives from program start to exit.
+// The state behind the system variables: values the character window, the
+// frame player and the HTTP fetch write as things happen, read by every
+// package's system variables. The launcher owns one for the whole program and
+// hands it to each character; tools and tests make their own.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,14 +33,8 @@ struct TSystemState {
     // the active window. Negative entries are ignored.
     std::vector<int64_t> OwnWindows;
     // Where live values (screen, clock, cursor, windows, random numbers)
-    // come from; none until the launcher sets it, and then live values read 0.
+    // come from; with none, live values read 0.
     const Platform* platform = nullptr;
 };
-
-// The one state of the process.
-TSystemState& SystemState();
-
-// Back to the start values (tests; a new process starts this way).
-void ResetSystemState();
 
 }  // namespace vz

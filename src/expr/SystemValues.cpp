@@ -123,8 +123,7 @@ ActiveWindow FindActiveWindow(const TSystemState& state, IDesktop& desktop) {
     return active;
 }
 
-ZunaValue LiveSystemValue(int32_t type) {
-    const TSystemState& s = SystemState();
+ZunaValue LiveSystemValue(const TSystemState& s, int32_t type) {
     switch (type) {
         case kSysProxy:
             return s.ProxyHost;
@@ -165,8 +164,8 @@ ZunaValue LiveSystemValue(int32_t type) {
     }
 }
 
-void SetApplicationMinimized(bool minimized) {
-    const Platform* p = SystemState().platform;
+void SetApplicationMinimized(const TSystemState& state, bool minimized) {
+    const Platform* p = state.platform;
     if (!p || !p->application) return;
     if (minimized)
         p->application->Minimize();
@@ -174,8 +173,7 @@ void SetApplicationMinimized(bool minimized) {
         p->application->Restore();
 }
 
-void StartSystemState(const Platform& platform) {
-    TSystemState& state = SystemState();
+void StartSystemState(TSystemState& state, const Platform& platform) {
     state.platform = &platform;
     if (platform.system) {
         ProxySetting proxy = platform.system->Proxy();

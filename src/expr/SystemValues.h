@@ -1,6 +1,6 @@
 #pragma once
-// The live values of the system variables, read from the process-wide state
-// and, for the machine's values, from the platform the state points at.
+// The live values of the system variables, read from a system state and, for
+// the machine's values, from the platform the state points at.
 #include <cstdint>
 
 #include "expr/uZunaVariable.h"
@@ -25,13 +25,14 @@ struct ActiveWindow {
 ActiveWindow FindActiveWindow(const TSystemState& state, IDesktop& desktop);
 
 // The live value of a system type; empty for an unknown type.
-ZunaValue LiveSystemValue(int32_t systemType);
+ZunaValue LiveSystemValue(const TSystemState& state, int32_t systemType);
 
-// Minimizes (true) or restores (false) the application.
-void SetApplicationMinimized(bool minimized);
+// Minimizes (true) or restores (false) the application of the state's
+// platform.
+void SetApplicationMinimized(const TSystemState& state, bool minimized);
 
-// At program start: live values come from this platform from now on, and
-// the proxy values are read from it.
-void StartSystemState(const Platform& platform);
+// At program start: the state's live values come from this platform from now
+// on, and the proxy values are read from it.
+void StartSystemState(TSystemState& state, const Platform& platform);
 
 }  // namespace vz

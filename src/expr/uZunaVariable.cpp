@@ -65,7 +65,11 @@ void TZunaVariable::SaveTo(MemoryStream& s) const {
 
 ZunaValue TZunaVariable::CurrentValue() const {
     if (!IsSystem()) return Value;
-    return LiveSystemValue(SystemType);
+    if (!State) {
+        static const TSystemState kStartValues;
+        return LiveSystemValue(kStartValues, SystemType);
+    }
+    return LiveSystemValue(*State, SystemType);
 }
 
 std::string TZunaVariable::AsText() const {
@@ -89,7 +93,8 @@ void TZunaVariable::Assign(const ZunaValue& value) {
 }
 
 void TZunaVariable::AssignSystem(const ZunaValue& value) {
-    TSystemState& state = SystemState();
+    TSystemState unbound;
+    TSystemState& state = State ? *State : unbound;
     switch (SystemType) {
         case kSysProxy:
             state.ProxyHost = ValueText(value);
@@ -117,7 +122,7 @@ void TZunaVariable::AssignSystem(const ZunaValue& value) {
         case kSysWindowState: {
             int32_t minimized = SafeStrToInt(ValueText(value));
             state.Minimized = static_cast<uint8_t>(minimized);
-            SetApplicationMinimized(minimized != 0);
+            SetApplicationMinimized(state, minimized != 0);
             break;
         }
         case kSysFrameIndex:

@@ -12,6 +12,7 @@
 namespace vz {
 
 struct Platform;
+struct TSystemState;
 
 // Empty, a 32-bit integer or an 8-bit text.
 using ZunaValue = std::variant<std::monostate, int32_t, std::string>;
@@ -84,6 +85,10 @@ public:
     uint8_t ValueKind = kValueInteger;
     ZunaValue Value;
     TZunaVariableHooks Hooks;
+    // Where a system variable reads its live values and writes its side
+    // effects; with none it reads the start values and its assignments only
+    // store (and run the hooks).
+    TSystemState* State = nullptr;
 
     // Classes 1 and 2 are system variables; 0 and 3 upward behave as user
     // variables.

@@ -69,7 +69,6 @@ void ReadVariableRecord(TZPF& zpf, MemoryStream& s) {
     RequireRoom(s, count, kMinStoredVariable);
     for (int32_t i = 0; i < count; ++i) {
         auto variable = std::make_unique<TZunaVariable>();
-        variable->Hooks = zpf.VariableHooks;
         variable->LoadFrom(s);
         zpf.UserVariables.push_back(variable.get());
         zpf.Variables.push_back(std::move(variable));
@@ -93,9 +92,21 @@ void AppendSystemVariables(TZPF& zpf) {
         variable->SystemType = 0;
         variable->Assign(int32_t{0});
         variable->SystemType = type;
-        variable->Hooks.OnMove = zpf.VariableHooks.OnMove;
         zpf.Variables.push_back(std::move(variable));
     }
+}
+
+void InstallVariableHooks(TZPF& zpf, const TZunaVariableHooks& hooks) {
+    for (auto& variable : zpf.Variables) {
+        if (variable->IsSystem())
+            variable->Hooks.OnMove = hooks.OnMove;
+        else
+            variable->Hooks = hooks;
+    }
+}
+
+void UseSystemState(TZPF& zpf, TSystemState& state) {
+    for (auto& variable : zpf.Variables) variable->State = &state;
 }
 
 }  // namespace vz

@@ -4,10 +4,12 @@
 #include <cstdint>
 
 #include "data/WireStream.h"
+#include "expr/uZunaVariable.h"
 
 namespace vz {
 
 class TZPF;
+struct TSystemState;
 
 // Ids of the system variables start here, in system-type order.
 constexpr int32_t kFirstSystemVariableId = 65535;
@@ -15,14 +17,21 @@ constexpr int32_t kFirstSystemVariableId = 65535;
 // The built-in name of a system type (1 to 36), or nullptr.
 const char* SystemVariableName(int32_t systemType);
 
-// Record 143: replaces the variables with the package's own, each given the
-// character's four hooks.
+// Record 143: replaces the variables with the package's own.
 void ReadVariableRecord(TZPF& zpf, MemoryStream& s);
 // Writes the package's own variables (not the system variables).
 void WriteVariableRecord(MemoryStream& s, const TZPF& zpf);
 
 // Appends the 36 system variables to the variable list (not to the user
-// variables), with only the move hook given.
+// variables).
 void AppendSystemVariables(TZPF& zpf);
+
+// Gives the package's variables the character's hooks: the system variables
+// only the move hook, the others all four.
+void InstallVariableHooks(TZPF& zpf, const TZunaVariableHooks& hooks);
+
+// Every variable of the package reads and writes its live values in `state`
+// from now on.
+void UseSystemState(TZPF& zpf, TSystemState& state);
 
 }  // namespace vz

@@ -36,16 +36,12 @@ std::string SafeFileName(const std::string& stored) {
 
 }  // namespace
 
-TZPF::TZPF(const Platform& platform) : platform_(platform) {}
+TZPF::TZPF() = default;
 
 TZPF::~TZPF() {
     try {
         Clear();
     } catch (...) {
-    }
-    for (const auto& path : TempFiles) {
-        std::error_code ec;
-        fs::remove(path, ec);
     }
 }
 
@@ -65,25 +61,26 @@ void TZPF::Clear() {
     NextAnimationId = NextScriptId = NextFormId = NextVariableId = 1;
 }
 
-void TZPF::LoadFromFile(const std::string& path) {
+LoadOutcome TZPF::LoadFromFile(const std::string& path) {
     Bytes data;
     try {
         data = ReadWholeFile(path);
     } catch (const std::exception&) {
-        if (platform_.dialogs)
-            platform_.dialogs->ShowMessage("Error decoding file", MessageKind::Error);
-        throw;
+        Clear();
+        Outcome = LoadOutcome::Unreadable;
+        return Outcome;
     }
     LoadFromBuffer(data.data(), data.size());
     Container = ContainerKind::File;
     SourceFile = path;
+    return Outcome;
 }
 
-void TZPF::LoadFromStream(const MemoryStream& compressed) {
-    LoadFromBuffer(compressed.Data().data(), compressed.Size());
+LoadOutcome TZPF::LoadFromStream(const MemoryStream& compressed) {
+    return LoadFromBuffer(compressed.Data().data(), compressed.Size());
 }
 
-void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
+LoadOutcome TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
     Clear();
     MemoryStream s;
     try {
@@ -102,7 +99,8 @@ void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
         if (ReadString(s) != kMagic) {
             if (Outcome == LoadOutcome::None) Outcome = LoadOutcome::WrongMagic;
             FinishLoad(*this);
-            return;
+            loadImages_ = {};
+            return Outcome;
         }
         ReadString(s);  // the authoring tool's plug-in path, unused
         Outcome = LoadOutcome::Truncated;
@@ -114,6 +112,7 @@ void TZPF::LoadFromBuffer(const uint8_t* compressed, size_t size) {
     }
     // The frames hold their own copies; the list only served the load.
     loadImages_ = {};
+    return Outcome;
 }
 
 void TZPF::ReadRecords(MemoryStream& s) {
@@ -130,37 +129,37 @@ void TZPF::ReadRecords(MemoryStream& s) {
     }
 }
 
-void TZPF::LoadFromExe(const std::string& path) {
+LoadOutcome TZPF::LoadFromExe(const std::string& path) {
     Bytes data;
     try {
         data = ReadWholeFile(path);
     } catch (const std::exception&) {
-        return;  // an unreadable program simply carries no package
+        return Outcome;  // an unreadable program simply carries no package
     }
-    LoadFromExeData(data);
+    return LoadFromExeData(data);
 }
 
-void TZPF::LoadFromExeData(const Bytes& data) {
+LoadOutcome TZPF::LoadFromExeData(const Bytes& data) {
     try {
         MemoryStream file(data.size() >= 8 ? Bytes(data.end() - 8, data.end()) : Bytes{});
-        if (file.Size() < 8) return;
+        if (file.Size() < 8) return Outcome;
         int32_t offset = ReadInt32(file);
-        if (ReadInt32(file) != kTrailerMark) return;
+        if (ReadInt32(file) != kTrailerMark) return Outcome;
         Clear();
         Container = ContainerKind::Exe;
         Outcome = LoadOutcome::NoTrailer;
         size_t size = data.size();
-        if (offset < 0 || static_cast<size_t>(offset) > size - 8) return;
+        if (offset < 0 || static_cast<size_t>(offset) > size - 8) return Outcome;
 
         // Read in place: the package is inflated straight from the file's bytes.
         size_t pos = static_cast<size_t>(offset);
-        if (size - pos < 4) return;
+        if (size - pos < 4) return Outcome;
         int32_t length = static_cast<int32_t>(static_cast<uint32_t>(data[pos]) |
                                               (static_cast<uint32_t>(data[pos + 1]) << 8) |
                                               (static_cast<uint32_t>(data[pos + 2]) << 16) |
                                               (static_cast<uint32_t>(data[pos + 3]) << 24));
         pos += 4;
-        if (length < 0 || static_cast<size_t>(length) > size - pos) return;
+        if (length < 0 || static_cast<size_t>(length) > size - pos) return Outcome;
         LoadFromBuffer(data.data() + pos, static_cast<size_t>(length));
         Container = ContainerKind::Exe;
         pos += static_cast<size_t>(length);
@@ -172,6 +171,7 @@ void TZPF::LoadFromExeData(const Bytes& data) {
     } catch (const std::exception&) {
         // The load ends quietly; what was read so far stays.
     }
+    return Outcome;
 }
 
 void TZPF::ReadTrailer(const Bytes& data, size_t pos) {
@@ -200,26 +200,10 @@ void TZPF::ReadTrailer(const Bytes& data, size_t pos) {
             name = SafeFileName(ReadString(file));
         else
             continue;  // the authoring tool writes no other kind
-        ExtraFiles.push_back({kind, name, static_cast<size_t>(count)});
-        if (!name.empty()) WriteExtraFile(name, content, static_cast<size_t>(count));
+        ExtraFiles.push_back(
+            {kind, name, static_cast<size_t>(count), Bytes(content, content + count)});
     }
 }
 
-void TZPF::WriteExtraFile(const std::string& name, const uint8_t* content, size_t size) {
-    if (!platform_.folders) return;
-    std::string target = (fs::path(platform_.folders->TempFolder()) / name).string();
-    // A file already there belongs to someone else (another character, an
-    // earlier run): it is neither replaced nor, later, deleted. "x" creates
-    // the file only if nothing, not even a dangling link, has the name.
-    FILE* f = std::fopen(target.c_str(), "wbx");
-    if (!f) {
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(target, ec))) return;
-        throw std::runtime_error("cannot create " + target);
-    }
-    TempFiles.push_back(target);
-    bool ok = size == 0 || std::fwrite(content, 1, size, f) == size;
-    if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + target);
-}
 
 }  // namespace vz

@@ -14,17 +14,17 @@
 #include "package/ZunaMenu.h"
 #include "package/ZunaScript.h"
 #include "package/ZunaSound.h"
-#include "platform/Platform.h"
 
 namespace vz {
 
 // Where the package came from.
 enum class ContainerKind { None, File, Exe };
 
-// How the last load ended. The player does not care (a bad package is just an
-// empty or partial one); tools report it.
+// How the last load ended. The player cares only for a package file it cannot
+// read (a bad package is just an empty or partial one); tools report it.
 enum class LoadOutcome {
     None,            // nothing loaded yet, or cleared
+    Unreadable,      // the package file could not be read
     NoTrailer,       // an executable without the trailer mark
     NotDecodable,    // not a complete zlib stream
     WrongMagic,      // inflated, but not a package
@@ -43,33 +43,34 @@ constexpr int16_t kRecordEnd = 255;
 
 struct ExtraFileInfo {
     int32_t kind = 0;
-    std::string name;  // file name in the temporary folder
+    std::string name;  // file name in the temporary folder; empty: not written
     size_t size = 0;
+    Bytes content;
 };
 
 class TZPF {
 public:
-    explicit TZPF(const Platform& platform);
+    TZPF();
     ~TZPF();
     TZPF(const TZPF&) = delete;
     TZPF& operator=(const TZPF&) = delete;
 
+    // Each load returns its outcome (also kept in Outcome).
     // Loads the package appended to an executable. Never throws: a file
     // without the trailer mark loads nothing; any other error ends the load
-    // quietly with what was read so far.
-    void LoadFromExe(const std::string& path);
+    // quietly with what was read so far. The trailer's extra files are only
+    // kept (ExtraFiles); WriteExtraFiles puts them on disk.
+    LoadOutcome LoadFromExe(const std::string& path);
     // The same for the executable's bytes already in memory.
-    void LoadFromExeData(const Bytes& file);
-    // Loads a package file. A file that cannot be read shows "Error decoding
-    // file" and throws.
-    void LoadFromFile(const std::string& path);
+    LoadOutcome LoadFromExeData(const Bytes& file);
+    // Loads a package file; one that cannot be read leaves the package empty
+    // and gives Unreadable.
+    LoadOutcome LoadFromFile(const std::string& path);
     // Parses a compressed package. Never throws.
-    void LoadFromStream(const MemoryStream& compressed);
-    void LoadFromBuffer(const uint8_t* compressed, size_t size);
+    LoadOutcome LoadFromStream(const MemoryStream& compressed);
+    LoadOutcome LoadFromBuffer(const uint8_t* compressed, size_t size);
     void Clear();
     bool Option(size_t index) const { return index < Options.size() && Options[index] == 1; }
-
-    const Platform& platform() const { return platform_; }
 
     // Container fields.
     ContainerKind Container = ContainerKind::None;
@@ -83,7 +84,6 @@ public:
     // The package file it was loaded from (LoadFromFile); empty otherwise.
     std::string SourceFile;
     std::vector<ExtraFileInfo> ExtraFiles;  // entries of the trailer, in order
-    std::vector<std::string> TempFiles;     // files this package wrote; deleted at destruction
 
     // Option block and text table.
     Bytes Options;
@@ -108,9 +108,6 @@ public:
     std::vector<TZunaMenu> Menus;
     std::vector<TPlayList> PlayLists;
     std::vector<std::unique_ptr<TZunaForm>> Forms;
-
-    // The character window's hooks, given to every variable the loader reads.
-    TZunaVariableHooks VariableHooks;
 
     // Look-ups. Names compare upper-cased; where several entries match a
     // name the last wins, while look-ups by id stop at the first match.
@@ -140,9 +137,7 @@ public:
 private:
     void ReadRecords(MemoryStream& s);
     void ReadTrailer(const Bytes& data, size_t pos);
-    void WriteExtraFile(const std::string& name, const uint8_t* content, size_t size);
 
-    const Platform& platform_;
     std::vector<TKVBitmap> loadImages_;
 };
 

@@ -1,13 +1,14 @@
 #include "script/uZuna.h"
 
-#include "expr/SystemState.h"
+#include "package/SystemVariables.h"
 #include "platform/Instances.h"
 #include "script/CharacterHttp.h"
 
 namespace vz {
 
-TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
-    : platform_(p), package_(std::move(package)) {
+TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState& state)
+    : platform_(p), state_(state), package_(std::move(package)) {
+    UseSystemState(*package_, state_);
     variables_ = std::make_unique<PackageVariables>(package_.get());
     texts_ = std::make_unique<ScriptTexts>(
         ScriptTextSources{.variables = variables_.get(),
@@ -16,7 +17,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package)
                           .packageDir = package_->PackageDir,
                           .uniform = [rnd = p.random] { return double(rnd->Next()) / 4294967296.0; }});
     voice_ = std::make_unique<CharacterVoice>();
-    stage_ = std::make_unique<CharacterStage>(p, *package_, SystemState(), *voice_,
+    stage_ = std::make_unique<CharacterStage>(p, *package_, state_, *voice_,
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
     if (!p.http) noNetwork_ = MakeNoNetworkTransport();

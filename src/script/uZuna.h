@@ -13,6 +13,7 @@
 
 #include "display/CharacterStage.h"
 #include "display/CharacterVoice.h"
+#include "expr/SystemState.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
 #include "script/ActionContext.h"
@@ -28,12 +29,14 @@ namespace vz {
 
 class TfmZuna : private IStageHost, private ICharacterCommands {
 public:
-    TfmZuna(const Platform& platform, std::unique_ptr<TZPF> package);
+    // `state`: the program's system state, which outlives the character.
+    TfmZuna(const Platform& platform, std::unique_ptr<TZPF> package, TSystemState& state);
     ~TfmZuna() override;
     TfmZuna(const TfmZuna&) = delete;
     TfmZuna& operator=(const TfmZuna&) = delete;
 
     const Platform& platform() const { return platform_; }
+    TSystemState& State() { return state_; }
     TZPF& Package() { return *package_; }
     CharacterStage& Stage() { return *stage_; }
     ScriptRunner& Runner() { return *runner_; }
@@ -98,6 +101,7 @@ private:
     void EndProgram();
 
     const Platform& platform_;
+    TSystemState& state_;
     std::unique_ptr<TZPF> package_;
     ICharacterEvents* events_ = nullptr;
     CharacterLaunch launch_;

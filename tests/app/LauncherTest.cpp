@@ -35,7 +35,7 @@ protected:
     // A package file that starts (start scripts, no animation); the number of
     // scripts tells packages apart (a file carries no title of its own).
     std::string WritePackage(const std::string& name, int32_t scripts = 1, bool tray = false) {
-        TZPF zpf(sim.Get());
+        TZPF zpf;
         zpf.Options.assign(11, 0);
         zpf.Options[2] = tray ? 1 : 0;
         for (int32_t id = 1; id <= scripts; ++id) AddScript(zpf, id, "Start", {}, 2);
@@ -56,6 +56,24 @@ protected:
     sim::SimSettingsStore settings;
     sim::SimPlatform sim;
 };
+
+TEST_F(LauncherTest, TheProgramsExtraFilesAreInTheTemporaryFolderWhileItRuns) {
+    Bytes program = test::ExecutableOf(
+        {}, {"2.4", "", "Zed", 0, {{kExtraElamp, {1, 2}, ""}, {kExtraNamed, {3}, "notes.dat"}}});
+    std::ofstream(dir / "player", std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.data()), std::streamsize(program.size()));
+    std::string temp = sim.Get().folders->TempFolder();
+    {
+        TfmPlayer player(sim.Get(), {});
+        player.FormCreate();
+        ASSERT_EQ(player.Characters.size(), 1u);
+        EXPECT_EQ(player.Characters[0]->Package().Title, "Zed");
+        EXPECT_TRUE(std::filesystem::exists(temp + "/elamp.dll"));
+        EXPECT_TRUE(std::filesystem::exists(temp + "/notes.dat"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp + "/elamp.dll"));
+    EXPECT_FALSE(std::filesystem::exists(temp + "/notes.dat"));
+}
 
 TEST_F(LauncherTest, ThePackageNamedLastOnTheCommandLineIsPlayedAndNamesTheApplication) {
     std::string first = WritePackage("first.zpf", 1);
@@ -171,7 +189,7 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     EXPECT_EQ(second.Package().Scripts.size(), 2u);
     EXPECT_TRUE(second.Stage().Window().IsVisible());
     EXPECT_NE(second.Stage().Window().Id(), first.Stage().Window().Id());
-    const std::vector<int64_t>& own = SystemState().OwnWindows;
+    const std::vector<int64_t>& own = player.State().OwnWindows;
     for (TfmZuna* c : {&first, &second})
         EXPECT_NE(std::find(own.begin(), own.end(), int64_t(c->Stage().Window().Id())), own.end());
     EXPECT_EQ(sim.Get().application->Title(), title);  // the first one names the program
@@ -179,9 +197,11 @@ TEST_F(LauncherTest, ACharacterOpensAnotherPackageInANewWindowOfTheSameProgram) 
     EXPECT_EQ(static_cast<sim::SimTrayIcon*>(player.Tray.get())->Menu(), &first.Menu());
     EXPECT_TRUE(FindMenuItem(second.Menu(), kBuiltinMenuIdBase + int32_t(BuiltinItem::Hide))->visible);
 
-    // A file that is no package: the loader's message, and no third window.
+    // A file that cannot be read: the launcher says so, and no third window.
     EXPECT_ANY_THROW(first.Launch().OpenCharacter(dir / "missing.zpf"));
     EXPECT_EQ(player.Characters.size(), 2u);
+    std::vector<std::string> shown = Shown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Error decoding file"), shown.end());
 }
 
 TEST_F(LauncherTest, TheSystemProxyIsReadAtStart) {

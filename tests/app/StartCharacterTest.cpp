@@ -100,10 +100,9 @@ TEST(MenuCommandTest, AboutShowsThePackageTextsAndItsLinkOpensTheGuide) {
 }
 
 TEST(MenuTest, PackageEntriesAboveBuiltInItems) {
-    TZPF zpf(sim::SimPlatform().Get());
-    zpf.Menus = {Entry("A"),          Entry("X", "A"), Entry("B"),
-                 Entry("Y", "A"),     Entry("C"),      Entry("Grey", "", kMenuVisible),
-                 Entry("Gone", "", 0)};
+    TZPF zpf;
+    zpf.Menus = {Entry("A"), Entry("X", "A"), Entry("B"), Entry("Y", "A"), Entry("C"),
+                 Entry("Grey", "", kMenuVisible), Entry("Gone", "", 0)};
     MenuModel m = BuildCharacterMenu(zpf);
     EXPECT_EQ(Captions(m.items), (Lines{"A", "B", "C", "Grey", "-", "Hide", "Mute", "-", "About",
                                         "Run on Startup", "-", "Close"}));
@@ -119,7 +118,7 @@ TEST(MenuTest, EntryBitmapsBecomeImagesWithTheirTransparentColour) {
     picture.width = 2;
     picture.height = 1;
     picture.pixels = {0xFFFF0000u, 0xFFFFFFFFu};
-    TZPF zpf(sim::SimPlatform().Get());
+    TZPF zpf;
     zpf.Menus = {Entry("Plain"), Entry("Keyed"), Entry("Broken"), Entry("None")};
     zpf.Menus[0].Image = zpf.Menus[1].Image = EncodeWindowsBitmap(picture);
     zpf.Menus[0].TransparentColor = zpf.Menus[1].TransparentColor = 0xFFFFFF;
@@ -138,7 +137,7 @@ TEST(MenuTest, EntryBitmapsBecomeImagesWithTheirTransparentColour) {
 }
 
 TEST(MenuTest, CircularSubmenusStopAtABoundedDepth) {
-    TZPF zpf(sim::SimPlatform().Get());
+    TZPF zpf;
     zpf.Menus = {Entry("A"), Entry("A", "A")};
     MenuModel m = BuildCharacterMenu(zpf);
     size_t depth = 0;
@@ -147,7 +146,7 @@ TEST(MenuTest, CircularSubmenusStopAtABoundedDepth) {
 }
 
 TEST(MenuTest, TextTableCaptionsOnlyWithEightEntries) {
-    TZPF zpf(sim::SimPlatform().Get());
+    TZPF zpf;
     zpf.TextTable = {"Info", "Bye", "Hush", "Autostart", "Go away", "Top", "Remove"};
     EXPECT_EQ(BuildCharacterMenu(zpf).items[0].caption, "Hide");
     zpf.TextTable.push_back("Come back");

@@ -190,7 +190,7 @@ TEST(StickTest, ThePlayersOwnCharactersAreNeverTheActiveWindow) {
     TfmZuna& z = rig.Start();
     WindowId editor = rig.Sim().Desktop().AddWindow(
         {.title = "Editor", .rect = {100, 200, 500, 600}, .visible = true});
-    TfmZuna other(rig.Sim().Get(), std::make_unique<TZPF>(rig.Sim().Get()));
+    TfmZuna other(rig.Sim().Get(), std::make_unique<TZPF>(), rig.State());
     other.Stage().Window().Resize(50, 50);
     other.Stage().Window().Show();
     other.Stage().Window().BringToFront();

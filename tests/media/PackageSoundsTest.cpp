@@ -34,7 +34,7 @@ public:
 
 struct PackageSoundsFixture : ::testing::Test {
     sim::SimPlatform sim;
-    TZPF zpf{sim.Get()};
+    TZPF zpf;
     std::unique_ptr<TPackageSounds> sounds;
 
     PackageSoundsFixture() {
@@ -168,7 +168,7 @@ TEST_F(PackageSoundsFixture, OtherKindsGoToTheMediaPlayers) {
 TEST(PackageSoundsDevice, NoWaveOutputStartsSwitchedOff) {
     sim::SimPlatform sim;
     sim.Audio().SetDeviceCount(0);
-    TZPF zpf{sim.Get()};
+    TZPF zpf;
     TPackageSounds sounds(zpf, sim.Get().audio);
     EXPECT_TRUE(sounds.Muted());
 }

@@ -7,6 +7,7 @@
 
 #include "PackageFixture.h"
 #include "package/ContainerWriter.h"
+#include "package/ExtraFiles.h"
 #include "package/uZPF.h"
 
 using namespace vz;
@@ -91,7 +92,7 @@ TEST(ContainerWriter, TrailerForVersion24TitleScreenZunaIs33Bytes) {
     EXPECT_EQ(Bytes(tail.end() - 8, tail.end() - 4), Int32Bytes(500));
 
     SimEnvironment env;
-    TZPF zpf(env.platform);
+    TZPF zpf;
     zpf.LoadFromExeData(exe);
     EXPECT_EQ(zpf.Container, ContainerKind::Exe);
     EXPECT_EQ(zpf.Outcome, LoadOutcome::Complete);
@@ -109,7 +110,7 @@ TEST(PackageFile, RecordsAreReadAndUnknownTagsSkippedByLength) {
                                       {653, {}},
                                       TextTableRecord({"Open", "Close\xe9"})});
     SimEnvironment env;
-    TZPF zpf(env.platform);
+    TZPF zpf;
     LoadFileBytes(zpf, CompressPackage(content));
     EXPECT_EQ(zpf.Outcome, LoadOutcome::Complete);
     EXPECT_EQ(zpf.Options, (Bytes{0, 1, 2, 1}));
@@ -123,7 +124,7 @@ TEST(PackageFile, RecordsAreReadAndUnknownTagsSkippedByLength) {
 
 TEST(PackageFile, OptionIsTrueOnlyForAByteEqualToOne) {
     SimEnvironment env;
-    TZPF zpf(env.platform);
+    TZPF zpf;
     LoadFileBytes(zpf, PackageFileOf({OptionsRecord({1, 2, 0, 1})}));
     EXPECT_TRUE(zpf.Option(0));
     EXPECT_FALSE(zpf.Option(1));
@@ -137,14 +138,15 @@ TEST(PackageFile, LoadFromFileReadsTheFileAndReportsAMissingOne) {
     SimEnvironment env;
     std::string path = env.root / "char.zpf";
     WriteWholeFile(path, PackageFileOf({TextTableRecord({"x"})}));
-    TZPF zpf(env.platform);
-    zpf.LoadFromFile(path);
+    TZPF zpf;
+    EXPECT_EQ(zpf.LoadFromFile(path), LoadOutcome::Complete);
     EXPECT_EQ(zpf.Container, ContainerKind::File);
     EXPECT_EQ(zpf.TextTable, std::vector<std::string>{"x"});
 
-    EXPECT_ANY_THROW(zpf.LoadFromFile(env.root / "missing.zpf"));
-    ASSERT_EQ(env.dialogs.History().size(), 1u);
-    EXPECT_EQ(env.dialogs.History()[0].text, "Error decoding file");
+    EXPECT_EQ(zpf.LoadFromFile(env.root / "missing.zpf"), LoadOutcome::Unreadable);
+    EXPECT_EQ(zpf.Outcome, LoadOutcome::Unreadable);
+    EXPECT_TRUE(zpf.TextTable.empty()) << "nothing of the earlier package stays";
+    EXPECT_EQ(zpf.Container, ContainerKind::None);
 }
 
 TEST(PackageFile, CutAnywhereKeepsEveryCompleteRecordBeforeTheCut) {
@@ -159,7 +161,7 @@ TEST(PackageFile, CutAnywhereKeepsEveryCompleteRecordBeforeTheCut) {
 
     SimEnvironment env;
     for (size_t cut = 0; cut < content.size(); ++cut) {
-        TZPF zpf(env.platform);
+        TZPF zpf;
         LoadFileBytes(zpf, CompressPackage(Bytes(content.begin(), content.begin() + cut)));
         // A text at the very end reads without its zero byte, so "ZPF1" cut
         // before its terminator still passes the magic test.
@@ -198,7 +200,7 @@ TEST(PackageFile, BadContainersLeaveAnEmptyPackage) {
     };
     SimEnvironment env;
     for (const auto& c : cases) {
-        TZPF zpf(env.platform);
+        TZPF zpf;
         LoadFileBytes(zpf, good);
         ASSERT_EQ(zpf.Options.size(), 1u);
         LoadFileBytes(zpf, c.bytes);  // a new load starts from the empty package
@@ -244,7 +246,7 @@ TEST(PackageFile, HugeCountsAndLengthsEndTheLoadQuietly) {
     };
     SimEnvironment env;
     for (const auto& c : cases) {
-        TZPF zpf(env.platform);
+        TZPF zpf;
         LoadFileBytes(zpf, CompressPackage(c.content));
         EXPECT_EQ(zpf.Outcome, LoadOutcome::Truncated) << c.what;
         EXPECT_EQ(zpf.Options, Bytes{1}) << c.what;
@@ -266,7 +268,7 @@ TEST(Executable, TrailerFieldsAndTitleRule) {
     SimEnvironment env;
     for (const auto& c : cases) {
         ExeTrailer trailer{"3.1", "About \xa9 me", c.stored, 5, {}};
-        TZPF zpf(env.platform);
+        TZPF zpf;
         zpf.LoadFromExeData(ExecutableOf({TextTableRecord({"menu"})}, trailer));
         EXPECT_EQ(zpf.Title, c.expected) << '"' << c.stored << '"';
         EXPECT_EQ(zpf.DesignVersion, "3.1");
@@ -281,11 +283,11 @@ TEST(Executable, LoadFromExeReadsTheFile) {
     SimEnvironment env;
     std::string path = env.root / "zed.exe";
     WriteWholeFile(path, ExecutableOf({OptionsRecord({1})}, {"1", "", "Zed", 1, {}}));
-    TZPF zpf(env.platform);
+    TZPF zpf;
     zpf.LoadFromExe(path);
     EXPECT_EQ(zpf.Title, "Zed");
     EXPECT_EQ(zpf.Options, Bytes{1});
-    TZPF missing(env.platform);
+    TZPF missing;
     missing.LoadFromExe(env.root / "nothing.exe");  // quietly nothing
     EXPECT_EQ(missing.Container, ContainerKind::None);
     EXPECT_TRUE(env.dialogs.History().empty());
@@ -304,7 +306,7 @@ TEST(Executable, WithoutTrailerOrWithAMovedPackageNothingLoads) {
 
     SimEnvironment env;
     for (const Bytes* bytes : {&noMark, &shifted, &hugeLength, &badOffset, &exe}) {
-        TZPF zpf(env.platform);
+        TZPF zpf;
         zpf.LoadFromExeData(*bytes);
         bool intact = bytes == &exe;
         EXPECT_EQ(zpf.Options.size(), intact ? 1u : 0u);
@@ -331,9 +333,10 @@ TEST(Executable, ExtraFilesLandInTheTemporaryFolderOnly) {
     SimEnvironment env;
     std::string temp = env.TempFolder();
     {
-        TZPF zpf(env.platform);
-        zpf.LoadFromExeData(ExecutableOf({}, trailer));
-        EXPECT_EQ(zpf.Outcome, LoadOutcome::Complete);
+        TZPF zpf;
+        EXPECT_EQ(zpf.LoadFromExeData(ExecutableOf({}, trailer)), LoadOutcome::Complete);
+        EXPECT_TRUE(FilesUnder(env.root.Path()).empty()) << "loading writes nothing";
+        WrittenExtraFiles written = WriteExtraFiles(zpf, temp);
         EXPECT_EQ(FilesUnder(env.root.Path()),
                   (std::vector<std::string>{"root/tmp/elamp.dll", "root/tmp/empty.bin",
                                             "root/tmp/escape.txt", "root/tmp/notes.dat",
@@ -341,7 +344,7 @@ TEST(Executable, ExtraFilesLandInTheTemporaryFolderOnly) {
         EXPECT_EQ(ReadFile(temp + "/elamp.dll"), (Bytes{1, 2, 3}));
         EXPECT_EQ(ReadFile(temp + "/escape.txt"), (Bytes{5, 6}));
         EXPECT_EQ(ReadFile(temp + "/notes.dat"), (Bytes{8}));
-        EXPECT_EQ(zpf.TempFiles.size(), 6u);
+        EXPECT_EQ(written.Paths().size(), 6u);
         ASSERT_EQ(zpf.ExtraFiles.size(), 7u);
         EXPECT_EQ(zpf.ExtraFiles[2].name, "escape.txt");
         EXPECT_EQ(zpf.ExtraFiles[5].name, "");
@@ -357,15 +360,15 @@ TEST(Executable, ExtraFilesAlreadyPresentAreNeitherWrittenNorDeleted) {
     std::string temp = env.TempFolder();
     WriteWholeFile(temp + "/mine.txt", {'o', 'l', 'd'});
 
-    auto first = std::make_unique<TZPF>(env.platform);
-    first->LoadFromExeData(exe);
-    EXPECT_EQ(first->TempFiles, std::vector<std::string>{temp + "/elamp.dll"});
+    TZPF zpf;
+    zpf.LoadFromExeData(exe);
+    auto first = std::make_unique<WrittenExtraFiles>(WriteExtraFiles(zpf, temp));
+    EXPECT_EQ(first->Paths(), std::vector<std::string>{temp + "/elamp.dll"});
     EXPECT_EQ(ReadFile(temp + "/mine.txt"), (Bytes{'o', 'l', 'd'}));
 
     // A second character carrying the same file finds it present.
-    auto second = std::make_unique<TZPF>(env.platform);
-    second->LoadFromExeData(exe);
-    EXPECT_TRUE(second->TempFiles.empty());
+    auto second = std::make_unique<WrittenExtraFiles>(WriteExtraFiles(zpf, temp));
+    EXPECT_TRUE(second->Paths().empty());
     second.reset();
     EXPECT_TRUE(fs::exists(temp + "/elamp.dll"));
     first.reset();
@@ -378,10 +381,11 @@ TEST(Executable, ALinkInTheTemporaryFolderIsNeverWrittenThrough) {
     std::string temp = env.TempFolder();
     std::string outside = env.root / "outside.dll";
     fs::create_symlink(outside, temp + "/elamp.dll");  // dangling
-    TZPF zpf(env.platform);
+    TZPF zpf;
     zpf.LoadFromExeData(ExecutableOf({}, {"2.4", "", "Zed", 0, {{kExtraElamp, {1}, ""}}}));
+    WrittenExtraFiles written = WriteExtraFiles(zpf, temp);
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_TRUE(zpf.TempFiles.empty());
+    EXPECT_TRUE(written.Paths().empty());
 }
 
 TEST(Executable, DamagedTrailerKeepsThePackageAndTheFilesWrittenSoFar) {
@@ -395,12 +399,13 @@ TEST(Executable, DamagedTrailerKeepsThePackageAndTheFilesWrittenSoFar) {
     SimEnvironment env;
     std::string temp = env.TempFolder();
     {
-        TZPF zpf(env.platform);
+        TZPF zpf;
         zpf.LoadFromExeData(exe);
         EXPECT_EQ(zpf.Outcome, LoadOutcome::TrailerDamaged);
         EXPECT_EQ(zpf.Options, Bytes{1});
         EXPECT_EQ(zpf.Title, "Zed");
-        EXPECT_EQ(zpf.TempFiles, std::vector<std::string>{temp + "/npmod32.dll"});
+        WrittenExtraFiles written = WriteExtraFiles(zpf, temp);
+        EXPECT_EQ(written.Paths(), std::vector<std::string>{temp + "/npmod32.dll"});
         EXPECT_FALSE(fs::exists(temp + "/elamp.dll"));
     }
     EXPECT_FALSE(fs::exists(temp + "/npmod32.dll"));
@@ -408,7 +413,7 @@ TEST(Executable, DamagedTrailerKeepsThePackageAndTheFilesWrittenSoFar) {
 
 TEST(Package, ClearResetsToTheEmptyPackage) {
     SimEnvironment env;
-    TZPF zpf(env.platform);
+    TZPF zpf;
     zpf.LoadFromExeData(ExecutableOf({OptionsRecord({1}), TextTableRecord({"a"})},
                                      {"2.4", "About", "Zed", 1, {{kExtraNpmod, {1}, ""}}}));
     zpf.NextScriptId = 9;
@@ -419,6 +424,4 @@ TEST(Package, ClearResetsToTheEmptyPackage) {
     EXPECT_TRUE(zpf.TextTable.empty());
     EXPECT_TRUE(zpf.ExtraFiles.empty());
     EXPECT_EQ(zpf.NextScriptId, 1);
-    // The files it wrote stay its own until it is destroyed.
-    EXPECT_EQ(zpf.TempFiles.size(), 1u);
 }

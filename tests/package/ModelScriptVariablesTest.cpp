@@ -4,13 +4,14 @@
 #include "ModelFixture.h"
 #include "expr/SystemState.h"
 #include "package/PackageScriptVariables.h"
+#include "package/SystemVariables.h"
 #include "script/TextTemplates.h"
 
 using namespace vz;
 using namespace vz::test;
 
 TEST(ModelScriptVariables, TemplatesAndFormulasReadAndWriteThePackagesVariables) {
-    ResetSystemState();
+    TSystemState state;
     ModelPlatform p;
     auto model = p.NewPackage();
     auto visits = std::make_unique<TZunaVariable>();
@@ -20,7 +21,8 @@ TEST(ModelScriptVariables, TemplatesAndFormulasReadAndWriteThePackagesVariables)
     model->UserVariables.push_back(visits.get());
     model->Variables.push_back(std::move(visits));
     auto zpf = p.RoundTrip(*model);
-    SystemState().TimerCounter = 12;
+    UseSystemState(*zpf, state);
+    state.TimerCounter = 12;
 
     PackageScriptVariables variables(*zpf);
     ASSERT_EQ(variables.Count(), 37u);
@@ -34,8 +36,7 @@ TEST(ModelScriptVariables, TemplatesAndFormulasReadAndWriteThePackagesVariables)
 
     // Assigning through the interface runs a system variable's side effect.
     variables.Assign(*variables.Find("current_timer"), "40");
-    EXPECT_EQ(SystemState().TimerCounter, 40);
+    EXPECT_EQ(state.TimerCounter, 40);
     variables.Assign(*variables.Find("visits"), "5");
     EXPECT_EQ(zpf->VariableById(1)->AsInteger(), 5);
-    ResetSystemState();
 }

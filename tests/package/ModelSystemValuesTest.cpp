@@ -15,16 +15,15 @@ namespace {
 class ModelSystemValues : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetSystemState();
         sim_.System().SetProxy({"proxy.example", "3128"});
-        StartSystemState(sim_.Get());
+        StartSystemState(state_, sim_.Get());
     }
-    void TearDown() override { SystemState() = TSystemState{}; }
 
     int32_t Read(int32_t type) {
         TZunaVariable v;
         v.VariableClass = 2;
         v.SystemType = type;
+        v.State = &state_;
         return v.AsInteger();
     }
     std::string ReadText(int32_t type) {
@@ -32,6 +31,7 @@ protected:
         v.VariableClass = 2;
         v.ValueKind = kValueText;
         v.SystemType = type;
+        v.State = &state_;
         return v.AsText();
     }
     WindowId Add(Rect rect, bool visible = true, bool minimized = false) {
@@ -52,6 +52,7 @@ protected:
 
     vz::test::TempDir root_;
     sim::SimPlatform sim_{Options(root_.Path().string())};
+    TSystemState state_;
 };
 
 }  // namespace
@@ -105,7 +106,7 @@ TEST_F(ModelSystemValues, ActiveWindowSkipsThePlayersOwn) {
     WindowId hidden = Add({1, 2, 3, 4}, false);
     WindowId own = Add({0, 0, 50, 50});
     sim_.Desktop().SetForeground(own);
-    SystemState().OwnWindows = {-5, static_cast<int64_t>(own)};
+    state_.OwnWindows = {-5, static_cast<int64_t>(own)};
     EXPECT_EQ(Read(kSysActiveWindowId), static_cast<int32_t>(below));
     EXPECT_EQ(Read(kSysActiveLeft), 100);
     EXPECT_EQ(Read(kSysActiveTop), 200);
@@ -115,7 +116,7 @@ TEST_F(ModelSystemValues, ActiveWindowSkipsThePlayersOwn) {
 
     // With another program in front, that one is active.
     sim_.Desktop().SetForeground(below);
-    SystemState().OwnWindows.clear();
+    state_.OwnWindows.clear();
     EXPECT_EQ(Read(kSysActiveWindowId), static_cast<int32_t>(below));
 }
 
@@ -140,6 +141,7 @@ TEST_F(ModelSystemValues, WindowStateMinimisesAndRestoresTheApplication) {
     TZunaVariable state;
     state.VariableClass = 2;
     state.SystemType = kSysWindowState;
+    state.State = &state_;
     state.Assign(std::string("1"));
     EXPECT_TRUE(sim_.Application().IsMinimized());
     EXPECT_EQ(state.AsInteger(), 1);

@@ -12,19 +12,23 @@ using namespace vz::test;
 
 namespace {
 
-class ModelVariables : public ::testing::Test {
-protected:
-    void SetUp() override { ResetSystemState(); }
-    void TearDown() override { ResetSystemState(); }
-};
-
-TZunaVariable Make(uint8_t kind, uint8_t cls = kClassUser, int32_t type = 0) {
+TZunaVariable Make(uint8_t kind, uint8_t cls = kClassUser, int32_t type = 0,
+                   TSystemState* state = nullptr) {
     TZunaVariable v;
     v.ValueKind = kind;
     v.VariableClass = cls;
     v.SystemType = type;
+    v.State = state;
     return v;
 }
+
+class ModelVariables : public ::testing::Test {
+protected:
+    TZunaVariable MakeSystem(uint8_t kind, uint8_t cls, int32_t type) {
+        return Make(kind, cls, type, &state_);
+    }
+    TSystemState state_;
+};
 
 }  // namespace
 
@@ -101,9 +105,9 @@ TEST_F(ModelVariables, AssignConvertsByTheValueKind) {
 }
 
 TEST_F(ModelVariables, ClassesOneAndTwoAreSystemVariables) {
-    SystemState().TimerCounter = 33;
+    state_.TimerCounter = 33;
     for (uint8_t cls : {0, 1, 2, 3, 200}) {
-        TZunaVariable v = Make(kValueInteger, cls, kSysTimer);
+        TZunaVariable v = MakeSystem(kValueInteger, cls, kSysTimer);
         v.Value = int32_t{5};
         EXPECT_EQ(v.AsInteger(), (cls == 1 || cls == 2) ? 33 : 5) << int(cls);
     }
@@ -153,7 +157,7 @@ TEST_F(ModelVariables, EveryLoadAppendsTheSystemVariables) {
     EXPECT_TRUE(empty->UserVariables.empty());
 }
 
-TEST_F(ModelVariables, LoadedVariablesGetTheHooksAndSystemOnesOnlyTheMove) {
+TEST_F(ModelVariables, SystemVariablesGetOnlyTheMoveHookEvenThePackagesOwn) {
     ModelPlatform p;
     auto model = p.NewPackage();
     auto own = std::make_unique<TZunaVariable>();
@@ -165,65 +169,68 @@ TEST_F(ModelVariables, LoadedVariablesGetTheHooksAndSystemOnesOnlyTheMove) {
     model->Variables.push_back(std::move(own));
     auto zpf = p.NewPackage();
     std::vector<std::string> calls;
-    zpf->VariableHooks.OnMove = [&](int32_t x, int32_t y) {
+    TZunaVariableHooks hooks;
+    hooks.OnMove = [&](int32_t x, int32_t y) {
         calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
     };
-    zpf->VariableHooks.OnFrameIndex = [&](int32_t i) {
+    hooks.OnFrameIndex = [&](int32_t i) {
         calls.push_back("frame " + std::to_string(i));
     };
-    zpf->VariableHooks.OnAnimationName = [&](const std::string& n) {
+    hooks.OnAnimationName = [&](const std::string& n) {
         calls.push_back("name " + n);
     };
     zpf->LoadFromStream(MemoryStream(WritePackage(*model)));
-    SystemState().CharacterLeft = 10;
-    SystemState().CharacterTop = 20;
+    InstallVariableHooks(*zpf, hooks);
+    UseSystemState(*zpf, state_);
+    state_.CharacterLeft = 10;
+    state_.CharacterTop = 20;
 
-    zpf->VariableByName("FAKE_FRAME")->Assign(std::string("3"));
+    zpf->VariableByName("FAKE_FRAME")->Assign(std::string("3"));           // no hook given
     zpf->VariableByName("CURRENT_FRAME_INDEX")->Assign(std::string("4"));  // no hook given
     zpf->VariableByName("CURRENT_LEFT")->Assign(std::string("100"));
     zpf->VariableByName("CURRENT_TOP")->Assign(int32_t{-5});
     zpf->VariableByName("CURRENT_ANIMATION_NAME")->Assign(std::string("Walk"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"frame 3", "move 100,20", "move 10,-5"}));
-    EXPECT_EQ(SystemState().AnimationName, "Walk");
+    EXPECT_EQ(calls, (std::vector<std::string>{"move 100,20", "move 10,-5"}));
+    EXPECT_EQ(state_.AnimationName, "Walk");
     EXPECT_EQ(zpf->VariableByName("CURRENT_ANIMATION_NAME")->AsText(), "Walk");
 }
 
 TEST_F(ModelVariables, AssigningSystemVariablesWritesTheirState) {
-    TSystemState& state = SystemState();
+    TSystemState& state = state_;
     state.CharacterWidth = 64;
     std::vector<int32_t> indices;
     std::string name;
 
-    TZunaVariable width = Make(kValueInteger, 2, kSysWidth);
+    TZunaVariable width = MakeSystem(kValueInteger, 2, kSysWidth);
     width.Assign(std::string("300"));
     EXPECT_EQ(width.Value, ZunaValue(int32_t{300})) << "its own stored value changes";
     EXPECT_EQ(width.AsInteger(), 64) << "but the live value does not";
 
-    TZunaVariable timer = Make(kValueInteger, 2, kSysTimer);
+    TZunaVariable timer = MakeSystem(kValueInteger, 2, kSysTimer);
     timer.Assign(std::string("77"));
     EXPECT_EQ(state.TimerCounter, 77);
 
-    TZunaVariable draws = Make(kValueInteger, 2, kSysDrawCount);
+    TZunaVariable draws = MakeSystem(kValueInteger, 2, kSysDrawCount);
     draws.Assign(int32_t{5});
     EXPECT_EQ(draws.AsInteger(), 5);
 
     // The side effect runs whatever the value kind: a text proxy variable
     // stored as integer still sets the host.
-    TZunaVariable proxy = Make(kValueInteger, 2, kSysProxy);
+    TZunaVariable proxy = MakeSystem(kValueInteger, 2, kSysProxy);
     proxy.Assign(std::string("proxy.local"));
     EXPECT_EQ(state.ProxyHost, "proxy.local");
     EXPECT_EQ(proxy.Value, ZunaValue(int32_t{0}));
-    TZunaVariable port = Make(kValueText, 1, kSysProxyPort);
+    TZunaVariable port = MakeSystem(kValueText, 1, kSysProxyPort);
     port.Assign(std::string("8080"));
     EXPECT_EQ(port.AsText(), "8080");
 
-    TZunaVariable index = Make(kValueInteger, 2, kSysAnimationIndex);
+    TZunaVariable index = MakeSystem(kValueInteger, 2, kSysAnimationIndex);
     index.Hooks.OnAnimationIndex = [&](int32_t i) { indices.push_back(i); };
     index.Assign(std::string("2"));
     EXPECT_EQ(state.AnimationIndex, 2);
     EXPECT_EQ(indices, std::vector<int32_t>{2});
 
-    TZunaVariable key = Make(kValueInteger, 2, kSysLastKey);
+    TZunaVariable key = MakeSystem(kValueInteger, 2, kSysLastKey);
     key.Assign(int32_t{65});
     EXPECT_EQ(state.LastKey, 0) << "a read-only value";
 }

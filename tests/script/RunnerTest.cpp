@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "CharacterFixture.h"
-#include "expr/SystemState.h"
 
 namespace vz::test {
 namespace {

@@ -1,7 +1,6 @@
 #include "CharacterFixture.h"
 
 #include "image/kvBitmap.h"
-#include "expr/SystemState.h"
 #include "package/SystemVariables.h"
 
 namespace vz::test {
@@ -96,26 +95,24 @@ TZunaVariable& AddVariable(TZPF& zpf, int32_t id, const std::string& name, ZunaV
 }
 
 CharacterRig::CharacterRig(uint64_t seed) {
-    ResetSystemState();
     sim_ = std::make_unique<sim::SimPlatform>(
         sim::SimOptions{.root = root_.Path().string(), .executable = "", .seed = seed, .settingsFile = ""});
     sim_->SetSettings(&settings);
     sim_->Trace().KeepLines(true);
-    SystemState().platform = &sim_->Get();
-    authoring_ = std::make_unique<TZPF>(sim_->Get());
+    state_.platform = &sim_->Get();
+    authoring_ = std::make_unique<TZPF>();
     authoring_->Options.assign(11, 0);
 }
 
 CharacterRig::~CharacterRig() {
     zuna_.reset();
-    ResetSystemState();
 }
 
 TfmZuna& CharacterRig::Start(const std::function<void(TfmZuna&)>& configure) {
     Bytes written = WritePackage(*authoring_);
-    auto zpf = std::make_unique<TZPF>(sim_->Get());
+    auto zpf = std::make_unique<TZPF>();
     zpf->LoadFromBuffer(written.data(), written.size());
-    zuna_ = std::make_unique<TfmZuna>(sim_->Get(), std::move(zpf));
+    zuna_ = std::make_unique<TfmZuna>(sim_->Get(), std::move(zpf), state_);
     zuna_->SetEvents(&log);
     if (configure) configure(*zuna_);
     zuna_->StartCharacter();

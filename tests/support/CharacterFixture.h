@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "expr/SystemState.h"
 #include "PackageFixture.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSettingsStore.h"
@@ -81,6 +82,8 @@ public:
     TfmZuna& Start(const std::function<void(TfmZuna&)>& configure = {});
     TfmZuna& Zuna() { return *zuna_; }
     sim::SimPlatform& Sim() { return *sim_; }
+    // The system state the character reads and writes.
+    TSystemState& State() { return state_; }
     void Advance(int64_t ms) { sim_->Clock().AdvanceBy(ms); }
     EventLog log;
     sim::SimSettingsStore settings;
@@ -88,6 +91,7 @@ public:
 private:
     TempDir root_;
     std::unique_ptr<sim::SimPlatform> sim_;
+    TSystemState state_;
     std::unique_ptr<TZPF> authoring_;
     std::unique_ptr<TfmZuna> zuna_;
 };

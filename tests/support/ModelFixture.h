@@ -15,7 +15,7 @@ namespace vz::test {
 class ModelPlatform {
 public:
     const Platform& platform() const { return env_.platform; }
-    std::unique_ptr<TZPF> NewPackage() const { return std::make_unique<TZPF>(env_.platform); }
+    std::unique_ptr<TZPF> NewPackage() const { return std::make_unique<TZPF>(); }
     // Loads a compressed package.
     std::unique_ptr<TZPF> Load(const Bytes& compressed) const;
     // Writes the model and loads it back.

@@ -154,8 +154,7 @@ TEST_P(ManifestRoundTrip, EveryRecordComesBackAsWritten) {
     const int layout = GetParam();
     CompiledPackage compiled = Compile(kFullManifest);
     vz::Bytes bytes = zpf::WriteCompiledPackage(compiled, layout);
-    vz::Platform platform;
-    vz::TZPF zpf(platform);
+    vz::TZPF zpf;
     zpf.LoadFromBuffer(bytes.data(), bytes.size());
 
     EXPECT_EQ(zpf.Options, (vz::Bytes{0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -383,8 +382,7 @@ TEST_F(ManifestFiles, IdenticalPicturesAreStoredOnce) {
     CompiledPackage c = Compile(R"({"animations": [
         {"name": "One", "frames": ["a.png", "c.png"]},
         {"name": "Two", "frames": ["b.png", "a.png"]}]})");
-    vz::Platform platform;
-    vz::TZPF zpf(platform);
+    vz::TZPF zpf;
     zpf::FillPackage(c, 650, zpf);
     EXPECT_EQ(zpf.Animations[0].Frames[0].SharedImage, -1);
     EXPECT_EQ(zpf.Animations[0].Frames[1].SharedImage, -1);

@@ -246,8 +246,7 @@ void FillPackage(const CompiledPackage& c, int layout, vz::TZPF& zpf) {
 }
 
 vz::Bytes WriteCompiledPackage(const CompiledPackage& compiled, int layout) {
-    vz::Platform platform;
-    vz::TZPF zpf(platform);
+    vz::TZPF zpf;
     FillPackage(compiled, layout, zpf);
     vz::PackageWriteOptions options;
     options.animationLayout = int16_t(layout);

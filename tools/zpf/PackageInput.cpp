@@ -47,7 +47,7 @@ PackageInput::PackageInput(const std::string& path, bool withFolders)
         platform_.folders = folders_.get();
     }
     platform_.dialogs = &dialogs_;
-    zpf_ = std::make_unique<vz::TZPF>(platform_);
+    zpf_ = std::make_unique<vz::TZPF>();
     if (isExe_) {
         size_t offset = Int32At(file_, file_.size() - 8);
         if (offset <= file_.size() - 8 && file_.size() - 8 - offset >= 4) {
@@ -66,7 +66,7 @@ PackageInput::PackageInput(const std::string& path, bool withFolders)
 }
 
 PackageInput::~PackageInput() {
-    zpf_.reset();  // deletes the extra files it wrote
+    zpf_.reset();
     if (!root_.empty()) {
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -94,6 +94,7 @@ std::vector<std::string> LoadWarnings(const vz::TZPF& zpf) {
             out.push_back("the trailer behind the package ends early");
             break;
         case vz::LoadOutcome::None:
+        case vz::LoadOutcome::Unreadable:  // only package files read by path
         case vz::LoadOutcome::Complete:
             break;
     }

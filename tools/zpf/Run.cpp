@@ -15,6 +15,7 @@
 #include "app/CharacterMenu.h"
 #include "app/CharacterPartners.h"
 #include "app/LaunchOptions.h"
+#include "package/ExtraFiles.h"
 #include "data/WireStream.h"
 #include "expr/SystemState.h"
 #include "platform/sim/SimPlatform.h"
@@ -281,9 +282,8 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
 }
 
 // Loads the package as the player would; `warnings` tells how that went.
-std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, const vz::Platform& platform,
-                                      std::vector<std::string>& warnings) {
-    auto zpf = std::make_unique<vz::TZPF>(platform);
+std::unique_ptr<vz::TZPF> LoadPackage(const std::string& path, std::vector<std::string>& warnings) {
+    auto zpf = std::make_unique<vz::TZPF>();
     vz::Bytes bytes = vz::ReadWholeFile(path);
     zpf->LoadFromBuffer(bytes.data(), bytes.size());
     warnings = LoadWarnings(*zpf);
@@ -308,9 +308,10 @@ int RunPackage(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     try {
-        vz::ResetSystemState();
-        vz::sim::SimPlatform sim(
-            {.root = o.root, .executable = o.package, .seed = o.seed, .settingsFile = o.settings});
+        vz::sim::SimPlatform sim({.root = o.root,
+                                  .executable = o.package,
+                                  .seed = o.seed,
+                                  .settingsFile = o.settings});
         if (o.screenW > 0) sim.Desktop().SetScreen(o.screenW, o.screenH);
         if (!o.windows.empty()) sim.Desktop().LoadWindowsFile(o.windows);
         if (o.workareaBottom >= 0) sim.Desktop().SetWorkAreaBottom(o.workareaBottom);
@@ -329,15 +330,18 @@ int RunPackage(const std::vector<std::string>& args) {
         sim.Clock().SetHorizon(o.until);
         if (!o.audioOut.empty() && !sim.Audio().StartRecording(o.audioOut))
             throw std::runtime_error("--audio-out: cannot write " + o.audioOut);
-        vz::SystemState().platform = &sim.Get();
+        vz::TSystemState state;
+        state.platform = &sim.Get();
 
         std::vector<std::string> warnings;
-        auto zpf = LoadPackage(o.package, sim.Get(), warnings);
+        auto zpf = LoadPackage(o.package, warnings);
         // As the player does for its first character: saved variables live
         // under this title.
         sim.Get().application->SetTitle(zpf->Title);
         for (const std::string& w : warnings)
             std::cerr << "zpf run: warning: " << o.package << ": " << w << "\n";
+        // The program's extra files, in the simulated temporary folder while it runs.
+        vz::WrittenExtraFiles extraFiles = vz::WriteExtraFiles(*zpf, sim.Get().folders->TempFolder());
         vz::LaunchSwitches switches = vz::ParseLaunchSwitches(o.playerArgs);
         if (switches.packageDir) zpf->PackageDir = *switches.packageDir;
         if (switches.companionTitle) zpf->Title = *switches.companionTitle;
@@ -348,7 +352,7 @@ int RunPackage(const std::vector<std::string>& args) {
         BoundedLoop loop(sim.Clock(), o.until);
         vz::Platform platform = sim.Get();
         platform.loop = &loop;
-        vz::TfmZuna zuna(platform, std::move(zpf));
+        vz::TfmZuna zuna(platform, std::move(zpf), state);
         TraceEvents events(sim.Trace());
         loop.Attach(&zuna, &events);
         zuna.SetEvents(&events);
