@@ -42,7 +42,7 @@ HttpGetResult CharacterHttpGet(HttpClient& client, TZPF& package, const std::str
     return client.HttpGet(address, ScriptProxy(package), scripts, buffer);
 }
 
-void ConnectHttpClient(HttpClient& client, ScriptRunner& runner) {
+void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, TSystemState& state) {
     client.OnBegin = [&runner](int32_t id) { RunProgress(runner, id); };
     client.OnData = [&runner](int32_t id, const std::string&) { RunProgress(runner, id); };
     client.OnEnd = [&runner](int32_t id) { RunProgress(runner, id); };
@@ -50,7 +50,7 @@ void ConnectHttpClient(HttpClient& client, ScriptRunner& runner) {
         TSender current = runner.Sender();
         runner.FireScript(id, current, "", "");
     };
-    client.OnLastError = [](int32_t code) { SystemState().LastError = code; };
+    client.OnLastError = [&state](int32_t code) { state.LastError = code; };
 }
 
 std::unique_ptr<IHttpTransport> MakeNoNetworkTransport() {

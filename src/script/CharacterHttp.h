@@ -11,6 +11,7 @@ namespace vz {
 
 class TZPF;
 class ScriptRunner;
+struct TSystemState;
 
 // The proxy from the variables named "Proxy" and "Proxy_Port" (found by name
 // ignoring case, the last match winning, so the system variables answer).
@@ -24,8 +25,8 @@ HttpGetResult CharacterHttpGet(HttpClient& client, TZPF& package, const std::str
 // Progress scripts run as events of their own with the current sender, so an
 // error in one of them cannot unwind through the transport; the failure
 // script runs inside the asking action.
-// The error code of a failed transfer becomes LAST_ERROR.
-void ConnectHttpClient(HttpClient& client, ScriptRunner& runner);
+// The error code of a failed transfer becomes LAST_ERROR of state.
+void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, TSystemState& state);
 
 // Answers every request with a transport failure: for a desktop that gives
 // the player no network.

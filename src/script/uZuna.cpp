@@ -22,7 +22,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
     if (!p.http) noNetwork_ = MakeNoNetworkTransport();
     http_ = std::make_unique<HttpClient>(p.http ? *p.http : *noNetwork_);
-    ConnectHttpClient(*http_, *runner_);
+    ConnectHttpClient(*http_, *runner_, state_);
     actions_ = std::make_unique<ActionContext>(ActionContext{
         .platform = p,
         .package = *package_,

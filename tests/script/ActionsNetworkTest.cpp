@@ -12,6 +12,7 @@
 #include "CharacterFixture.h"
 #include "app/CharacterMenu.h"
 #include "expr/SystemState.h"
+#include "package/SystemVariables.h"
 #include "script/ActionsProperties.h"
 #include "script/CharacterMenuState.h"
 
@@ -50,7 +51,6 @@ struct NetworkActions : ::testing::Test {
         test::AddAnimation(rig.Package(), "Idle", 0, 1, 0);
         test::AddVariable(rig.Package(), kLog, "LOG", std::string());
         test::AddVariable(rig.Package(), kN, "N", int32_t(0));
-        rig.Package().Title = "Bimble";
     }
     int32_t AddScript(std::vector<TZPFExeAction> actions, int32_t trigger = -1,
                       const std::string& name = {}) {
@@ -73,9 +73,11 @@ struct NetworkActions : ::testing::Test {
         TZunaVariable* v = rig.Zuna().Package().VariableByName(name);
         return v ? v->AsText() : "<none>";
     }
-    int32_t SystemVariableId(const std::string& name) {
-        TZunaVariable* v = rig.Package().VariableByName(name);
-        return v ? v->Id : -1;
+    // Every load appends the system variables, in type order.
+    static int32_t SystemVariableId(const std::string& name) {
+        for (int32_t type = 1; SystemVariableName(type); ++type)
+            if (name == SystemVariableName(type)) return kFirstSystemVariableId + type - 1;
+        return -1;
     }
     std::string Documents() { return rig.Sim().Folders().DocumentsFolder(); }
     std::vector<std::string> Trace(const std::string& ev) {
@@ -122,7 +124,7 @@ TEST_F(NetworkActions, FetchRunsTheProgressScriptsOncePerChunkThroughTheScriptsP
     body.clear();
     got = z.HttpGet("http://example.org/missing", {begin, data, end, failed}, body);
     EXPECT_EQ(got.status, 404);
-    EXPECT_EQ(SystemState().LastError, 404);
+    EXPECT_EQ(rig.State().LastError, 404);
     EXPECT_EQ(Var("LOG").back(), 'F');
 }
 
@@ -156,7 +158,7 @@ TEST_F(NetworkActions, DownloadWritesTheFileAndRunsTheSuccessOrFailureScript) {
     Start();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
-        SystemState().LastError = 0;
+        rig.State().LastError = 0;
         rig.Zuna().Package().VariableByName("LOG")->Assign(ZunaValue(std::string()));
         Run(scripts[i]);
         EXPECT_EQ(Var("LOG"), cases[i].log);
@@ -315,19 +317,21 @@ TEST_F(NetworkActions, RunOnStartupRegistersTheProgramExceptInPreview) {
     auto checked = [&] {
         return BuiltinMenuItem(z.Menu(), BuiltinItem::RunOnStartup)->checked;
     };
+    const std::string title = z.Package().Title;
+    ASSERT_FALSE(title.empty());
     Run(on);
-    EXPECT_EQ(rig.Sim().Shell().StartupEntry("Bimble"), "/opt/bimble/player");
+    EXPECT_EQ(rig.Sim().Shell().StartupEntry(title), "/opt/bimble/player");
     EXPECT_TRUE(checked());
     Run(off);
-    EXPECT_FALSE(rig.Sim().Shell().StartupEntry("Bimble").has_value());
+    EXPECT_FALSE(rig.Sim().Shell().StartupEntry(title).has_value());
     EXPECT_FALSE(checked());
     // The menu item goes through the same path.
     z.MenuCommand(kBuiltinMenuIdBase + int32_t(BuiltinItem::RunOnStartup));
-    EXPECT_EQ(rig.Sim().Shell().StartupEntry("Bimble"), "/opt/bimble/player");
+    EXPECT_EQ(rig.Sim().Shell().StartupEntry(title), "/opt/bimble/player");
 
     z.Launch().PreviewMode = true;
     Run(off);
-    EXPECT_EQ(rig.Sim().Shell().StartupEntry("Bimble"), "/opt/bimble/player");
+    EXPECT_EQ(rig.Sim().Shell().StartupEntry(title), "/opt/bimble/player");
     EXPECT_TRUE(checked());
 }
 
@@ -368,7 +372,6 @@ TEST_F(NetworkActions, MenuEntriesMadeAndChangedByScripts) {
 TEST_F(NetworkActions, TheSendersMenuItemAndPackageSoundsByProperty) {
     TZunaMenu entry;
     entry.Caption = "Mood";
-    entry.Stored[2] = 5;
     rig.Package().Menus.push_back(entry);
     TZunaSound sound;
     sound.Name = "Song.mid";
@@ -382,6 +385,7 @@ TEST_F(NetworkActions, TheSendersMenuItemAndPackageSoundsByProperty) {
     });
     rig.Package().Menus.back().ScriptId = fromMenu;
     TfmZuna& z = Start();
+    z.Package().Menus[0].Stored[2] = 5;
     z.MenuCommand(1);
     EXPECT_EQ(Var("LOG"), "Mood");
     EXPECT_EQ(Var("N"), "5");
