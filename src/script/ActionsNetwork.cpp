@@ -2,7 +2,6 @@
 // keys and clicks sent to other programs, run on startup, companion
 // characters, file downloads, and Get/Set Property of menu entries, sounds
 // and the sender's menu item. All of them continue the script.
-#include "display/CharacterStage.h"
 #include "package/uZPF.h"
 #include "platform/Platform.h"
 #include "script/ActionContext.h"
@@ -49,8 +48,8 @@ R DoubleClickAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&
 }
 
 R GlidePointerAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    GlidePointer(*z.platform.desktop, *z.platform.input, *z.platform.loop, Point{p.Int(1), p.Int(2)},
-                 p.Int(3));
+    GlidePointer(*z.platform.desktop, *z.platform.input, *z.platform.loop,
+                 Point{p.Int(1), p.Int(2)}, p.Int(3));
     return kGo;
 }
 

@@ -101,7 +101,9 @@ void SetEntryProperty(ActionContext& z, const std::string& name, int32_t propert
             if (TZunaScript* script = zpf.ScriptByName(z.texts.ValueRefText(value)))
                 entry.ScriptId = script->Id;
             return;
-        case kEntryValue: entry.Stored[kScriptValueSlot] = z.texts.ValueRefNumber(value); return;
+        case kEntryValue:
+            entry.Stored[kScriptValueSlot] = z.texts.ValueRefNumber(value);
+            return;
         case kEntryCaption: {
             std::string caption = z.texts.ValueRefText(value);
             ForEachItem(menu, tag, [&](MenuItem& item) { item.caption = caption; });
@@ -117,8 +119,11 @@ void SetEntryProperty(ActionContext& z, const std::string& name, int32_t propert
             ForEachItem(menu, tag, [&](MenuItem& item) { item.visible = on; });
             break;
         }
-        case kEntryRemove: RemoveItems(menu, tag); break;
-        default: return;
+        case kEntryRemove:
+            RemoveItems(menu, tag);
+            break;
+        default:
+            return;
     }
     z.commands.MenuChanged();
 }
@@ -139,8 +144,11 @@ void SetSenderProperty(ActionContext& z, int32_t property, const std::string& va
             ForEachItem(menu, tag, [&](MenuItem& item) { item.visible = on; });
             break;
         }
-        case kSenderValueSet: entry.Stored[kScriptValueSlot] = z.texts.ValueRefNumber(value); return;
-        default: return;
+        case kSenderValueSet:
+            entry.Stored[kScriptValueSlot] = z.texts.ValueRefNumber(value);
+            return;
+        default:
+            return;
     }
     z.commands.MenuChanged();
 }
@@ -162,15 +170,20 @@ bool GetMenuProperty(ActionContext& z, int32_t kind, const std::string&, int32_t
     if (tag == 0) return true;
     const TZunaMenu& entry = z.package.Menus[size_t(tag - 1)];
     switch (property) {
-        case kSenderCaption: value = entry.Caption; break;
+        case kSenderCaption:
+            value = entry.Caption;
+            break;
         case kSenderVisibleGet: {
             const MenuItem* item = z.menu ? FindMenuItem(z.menu->Menu, tag) : nullptr;
             bool visible = item ? item->visible : (entry.Flags & kMenuVisible) != 0;
             value = int32_t(visible ? 1 : 0);
             break;
         }
-        case kSenderValueGet: value = entry.Stored[kScriptValueSlot]; break;
-        default: break;
+        case kSenderValueGet:
+            value = entry.Stored[kScriptValueSlot];
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -191,7 +204,8 @@ bool SetMenuProperty(ActionContext& z, int32_t kind, const std::string& name, in
         case PropertyObject::Sender:
             if (z.menu) SetSenderProperty(z, property, value);
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }

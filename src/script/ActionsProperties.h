@@ -13,7 +13,12 @@ namespace vz {
 struct ActionContext;
 
 // Object kinds of Get and Set Property.
-enum class PropertyObject : int32_t { FormControl = 0, MenuEntry = 1, PackageSound = 2, Sender = 3 };
+enum class PropertyObject : int32_t {
+    FormControl = 0,
+    MenuEntry = 1,
+    PackageSound = 2,
+    Sender = 3
+};
 
 // True when the property belongs to a form control: kind 0, or kind 3 while
 // the running script was started by a form control.

@@ -32,8 +32,10 @@ void RunProgress(ScriptRunner& runner, int32_t scriptId) {
 
 HttpProxy ScriptProxy(TZPF& package) {
     HttpProxy proxy;
-    if (TZunaVariable* host = package.VariableByName(kProxyHostVariable)) proxy.host = host->AsText();
-    if (TZunaVariable* port = package.VariableByName(kProxyPortVariable)) proxy.port = port->AsText();
+    if (TZunaVariable* host = package.VariableByName(kProxyHostVariable))
+        proxy.host = host->AsText();
+    if (TZunaVariable* port = package.VariableByName(kProxyPortVariable))
+        proxy.port = port->AsText();
     return proxy;
 }
 

@@ -32,7 +32,8 @@ TZPFExeAction Action(ActionCode code, const Params& params = Params()) {
 }
 // LOG := LOG + text (text is a template).
 TZPFExeAction Append(const std::string& text) {
-    return Action(ActionCode::SetTextVariable, Params().VarRef(kLog).Text("<%LOG%>" + text, kTemplate));
+    return Action(ActionCode::SetTextVariable,
+                  Params().VarRef(kLog).Text("<%LOG%>" + text, kTemplate));
 }
 TZPFExeAction Download(const std::string& address, int32_t ok, int32_t failed,
                        const std::string& name) {
@@ -104,10 +105,11 @@ TEST_F(NetworkActions, FetchRunsTheProgressScriptsOncePerChunkThroughTheScriptsP
     int32_t end = AddScript({Append("E")});
     int32_t failed = AddScript({Append("F")});
     // Scripts choose the proxy by assigning the system variables.
-    int32_t proxy = AddScript(
-        {Action(ActionCode::SetTextVariable, Params().VarRef(SystemVariableId("PROXY")).Text("127.0.0.1")),
-         Action(ActionCode::SetTextVariable,
-                Params().VarRef(SystemVariableId("PROXY_PORT")).Text("3128"))});
+    int32_t proxy =
+        AddScript({Action(ActionCode::SetTextVariable,
+                          Params().VarRef(SystemVariableId("PROXY")).Text("127.0.0.1")),
+                   Action(ActionCode::SetTextVariable,
+                          Params().VarRef(SystemVariableId("PROXY_PORT")).Text("3128"))});
     rig.Sim().Http().AddRoute("http://example.org/feed", Answer({"<a>", "<b/>", "</a>"}));
     TfmZuna& z = Start();
     Run(proxy);
@@ -140,7 +142,8 @@ TEST_F(NetworkActions, DownloadWritesTheFileAndRunsTheSuccessOrFailureScript) {
         std::string file;  // where the body must be; empty: no file anywhere new
     };
     std::vector<Case> cases = {
-        {"plain name: documents folder", "http://h/a", "notes.txt", "ok;", Documents() + "/notes.txt"},
+        {"plain name: documents folder", "http://h/a", "notes.txt", "ok;",
+         Documents() + "/notes.txt"},
         {"folder part dropped", "http://h/a", "..\\..\\evil.txt", "ok;", Documents() + "/evil.txt"},
         {"macro path", "http://h/a", "{temp}\\got.txt", "ok;",
          rig.Sim().Folders().TempFolder() + "/got.txt"},
@@ -154,7 +157,8 @@ TEST_F(NetworkActions, DownloadWritesTheFileAndRunsTheSuccessOrFailureScript) {
     down.error = "connection refused";
     rig.Sim().Http().AddRoute("http://down/*", down);
     std::vector<int32_t> scripts;
-    for (const Case& c : cases) scripts.push_back(AddScript({Download(c.address, ok, failed, c.name)}));
+    for (const Case& c : cases)
+        scripts.push_back(AddScript({Download(c.address, ok, failed, c.name)}));
     Start();
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
@@ -181,7 +185,8 @@ TEST_F(NetworkActions, AFetchAskedWhileAnotherRunsFailsAsBusy) {
     int32_t busyFailed = AddScript({Append("busy <%LAST_ERROR%>;")});
     // The once-a-second script asks for a second transfer while the slow one
     // is still under way.
-    AddScript({Download("http://h/fast", ok, busyFailed, "fast.txt")}, int32_t(Trigger::EverySecond));
+    AddScript({Download("http://h/fast", ok, busyFailed, "fast.txt")},
+              int32_t(Trigger::EverySecond));
     int32_t slow = AddScript({Download("http://h/slow", ok, failed, "slow.txt")});
     rig.Sim().Http().AddRoute("http://h/slow", Answer({"a", "b"}, 200, 800));
     rig.Sim().Http().AddRoute("http://h/fast", Answer({"c"}));
@@ -208,13 +213,15 @@ TEST_F(NetworkActions, AddressesFilesAndCompanionsGoThroughTheShell) {
         Action(ActionCode::OpenAddress, Params().Text("www.example.org")),
         Action(ActionCode::OpenAddress, Params().Text("MailTo:bimble@example.org")),
         Action(ActionCode::OpenAddress, Params().Text("http://example.org/")),
-        Action(ActionCode::OpenAddressWithVariable, Params().VarRef(kN).Text("http://example.org/s")),
+        Action(ActionCode::OpenAddressWithVariable,
+               Params().VarRef(kN).Text("http://example.org/s")),
         Action(ActionCode::RunFile, Params().Text(companion).Text("-x")),
         Action(ActionCode::RunFile, Params().Text("no such file.txt")),
     });
     int32_t launch = AddScript({Action(ActionCode::LaunchCompanion, Params().Text(companion))});
     int32_t missing = AddScript({Action(ActionCode::LaunchCompanion, Params().Text("gone.zpf"))});
-    int32_t openCompanion = AddScript({Action(ActionCode::OpenCompanion, Params().Text(companion))});
+    int32_t openCompanion =
+        AddScript({Action(ActionCode::OpenCompanion, Params().Text(companion))});
     std::vector<std::string> opened;
     Start([&](TfmZuna& z) {
         z.Launch().ExecutablePath = player;
@@ -223,11 +230,11 @@ TEST_F(NetworkActions, AddressesFilesAndCompanionsGoThroughTheShell) {
     rig.Zuna().Package().VariableByName("N")->Assign(ZunaValue(int32_t(7)));
     Run(open);
     std::vector<std::string> requests;
-    for (const auto& r : rig.Sim().Shell().Requests()) requests.push_back(r.target + " [" + r.params + "]");
-    EXPECT_EQ(requests, (std::vector<std::string>{"MailTo:bimble@example.org []",
-                                                  "http://example.org/ []",
-                                                  "http://example.org/s?N=7 []",
-                                                  companion + " [-x]"}));
+    for (const auto& r : rig.Sim().Shell().Requests())
+        requests.push_back(r.target + " [" + r.params + "]");
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"MailTo:bimble@example.org []", "http://example.org/ []",
+                                        "http://example.org/s?N=7 []", companion + " [-x]"}));
 
     for (int i = 0; i < 3; ++i) Run(launch);
     Run(missing);
@@ -285,7 +292,8 @@ TEST_F(NetworkActions, KeysAndClicksReachTheDesktop) {
 }
 
 TEST_F(NetworkActions, GlidePointerArrivesAndStaysStillWhenAlreadyThere) {
-    int32_t glide = AddScript({Action(ActionCode::GlidePointer, Params().Int(300).Int(200).Int(5))});
+    int32_t glide =
+        AddScript({Action(ActionCode::GlidePointer, Params().Int(300).Int(200).Int(5))});
     Start();
     rig.Sim().Desktop().MoveCursor({100, 100});
     using Event = sim::SimInput::Event;
@@ -314,9 +322,7 @@ TEST_F(NetworkActions, RunOnStartupRegistersTheProgramExceptInPreview) {
     int32_t on = AddScript({Action(ActionCode::RunOnStartup)});
     int32_t off = AddScript({Action(ActionCode::DoNotRunOnStartup)});
     TfmZuna& z = Start([](TfmZuna& zuna) { zuna.Launch().ExecutablePath = "/opt/bimble/player"; });
-    auto checked = [&] {
-        return BuiltinMenuItem(z.Menu(), BuiltinItem::RunOnStartup)->checked;
-    };
+    auto checked = [&] { return BuiltinMenuItem(z.Menu(), BuiltinItem::RunOnStartup)->checked; };
     const std::string title = z.Package().Title;
     ASSERT_FALSE(title.empty());
     Run(on);
@@ -347,7 +353,8 @@ TEST_F(NetworkActions, MenuEntriesMadeAndChangedByScripts) {
     int32_t hello = AddScript({Append("hello;")}, -1, "Hello");
     int32_t add = AddScript({SetProperty(1, "", 0, "Greet"), SetProperty(1, "greet", 4, "Hello"),
                              SetProperty(1, "Greet", 5, "42")});
-    int32_t change = AddScript({SetProperty(1, "Greet", 1, "Say hi"), SetProperty(1, "Greet", 2, "0")});
+    int32_t change =
+        AddScript({SetProperty(1, "Greet", 1, "Say hi"), SetProperty(1, "Greet", 2, "0")});
     int32_t remove = AddScript({SetProperty(1, "Greet", 3, "")});
     (void)hello;
     TfmZuna& z = Start();
