@@ -160,15 +160,7 @@ void TfmZuna::MenuCommand(int32_t itemId) {
             case BuiltinItem::Hide: MenuHideShow(); break;
             case BuiltinItem::Mute: MenuMute(!menu_.MuteChecked); break;
             case BuiltinItem::About: ShowAbout(); break;
-            case BuiltinItem::RunOnStartup: {
-                bool& checked = menu_.RunOnStartupChecked;
-                checked = !checked;
-                BuiltinMenuItem(menu_.Menu, BuiltinItem::RunOnStartup)->checked = checked;
-                platform_.shell->SetStartupEntry(package_->Title,
-                                                 checked ? launch_.ExecutablePath : "");
-                ReportMenu();
-                break;
-            }
+            case BuiltinItem::RunOnStartup: SetRunOnStartup(!menu_.RunOnStartupChecked); break;
             case BuiltinItem::StayOnTop: MenuStayOnTop(true); break;
             case BuiltinItem::Uninstall:
                 CloseWindow();
@@ -236,6 +228,15 @@ void TfmZuna::MenuClose() {
     stage_->BeginClosing();
     stage_->PlayAnimation(kKindClose, 0, -1);
     if (!stage_->Player().Running() && !closed_) CloseWindow();
+}
+
+void TfmZuna::SetRunOnStartup(bool on) {
+    menu_.RunOnStartupChecked = on;
+    if (MenuItem* item = BuiltinMenuItem(menu_.Menu, BuiltinItem::RunOnStartup)) item->checked = on;
+    // A nameless entry would be no entry of this character's at all.
+    if (!package_->Title.empty())
+        platform_.shell->SetStartupEntry(package_->Title, on ? launch_.ExecutablePath : "");
+    ReportMenu();
 }
 
 void TfmZuna::MenuEntryClicked(int32_t tag) {

@@ -15,6 +15,9 @@ class CharacterForms;
 class Canvases;
 class XmlDocuments;
 struct TSystemState;
+class HttpClient;
+struct CharacterLaunch;
+struct CharacterMenuState;
 
 // Commands of the character as a whole that actions give (the same as the
 // popup menu's).
@@ -28,6 +31,11 @@ public:
     virtual void ToggleStayOnTop() = 0;
     // Closes the character (and with it the program).
     virtual void CloseCharacter() = 0;
+    // Registers this program to start at login (or removes it) and checks
+    // the menu's Run on Startup item accordingly.
+    virtual void SetRunOnStartup(bool on) = 0;
+    // The popup menu's model was changed: show it as it now stands.
+    virtual void MenuChanged() = 0;
 };
 
 struct ActionContext {
@@ -42,6 +50,9 @@ struct ActionContext {
     Canvases& canvases;  // the 32 drawing canvases
     XmlDocuments& xml;   // the named XML documents
     TSystemState& state;  // the values behind the system variables (LAST_ERROR)
+    HttpClient* http = nullptr;            // fetches for scripts and forms
+    CharacterLaunch* launch = nullptr;     // program path, companions, preview mode
+    CharacterMenuState* menu = nullptr;    // the popup menu as it stands
 };
 
 }  // namespace vz

@@ -46,6 +46,7 @@ const ActionTable& ActionTable::Instance() {
     static const ActionTable table = [] {
         ActionTable t;
         RegisterPendingActions(t);
+        RegisterNetworkActions(t);
         RegisterTextActions(t);
         RegisterCharacterActions(t);
         RegisterFormActions(t);

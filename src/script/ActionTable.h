@@ -92,7 +92,11 @@ void RegisterCanvasActions(ActionTable& table);
 // XML documents: 34 to 38, 76, 78 to 80, 102, 104, 105, 108, 110, 111
 // (ActionsXml.cpp).
 void RegisterXmlActions(ActionTable& table);
-// Forms, files, system and network: routed here,
+// System and network: shell, synthetic input, run on startup, companions,
+// downloads, Get/Set Property of menu entries, sounds and the sender's menu
+// item (ActionsNetwork.cpp).
+void RegisterNetworkActions(ActionTable& table);
+// Forms, files, system and network; canvases; XML documents: routed here,
 // doing nothing until they are built (ActionTable.cpp).
 void RegisterPendingActions(ActionTable& table);
 // Custom forms: 16, 17, 18, 48, and the property actions 32 and 33.

@@ -8,13 +8,11 @@
 #include <string>
 
 #include "expr/uZunaVariable.h"
+#include "script/ActionsProperties.h"
 
 namespace vz {
 
 struct ActionContext;
-
-// The object kinds of the property actions.
-enum class PropertyObject : int32_t { FormControl = 0, MenuEntry = 1, Sound = 2, Sender = 3 };
 
 // Set Property for the kinds other than form controls; value is the raw
 // fourth parameter. False when nothing handled it.

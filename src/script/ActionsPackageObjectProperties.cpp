@@ -2,15 +2,17 @@
 
 namespace vz {
 
-// Menu entries, package sounds and the sender as a menu item have no
-// property handling yet: their actions do nothing.
+// Menu entries, package sounds and the sender as a menu item answer through
+// the menu and sound properties.
 
-bool SetPackageObjectProperty(ActionContext&, int32_t, const std::string&, int32_t, const std::string&) {
-    return false;
+bool SetPackageObjectProperty(ActionContext& zuna, int32_t kind, const std::string& name,
+                              int32_t property, const std::string& value) {
+    return SetMenuProperty(zuna, kind, name, property, value);
 }
 
-bool GetPackageObjectProperty(ActionContext&, int32_t, const std::string&, int32_t, ZunaValue&) {
-    return false;
+bool GetPackageObjectProperty(ActionContext& zuna, int32_t kind, const std::string& name,
+                              int32_t property, ZunaValue& value) {
+    return GetMenuProperty(zuna, kind, name, property, value);
 }
 
 }  // namespace vz

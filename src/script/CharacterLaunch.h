@@ -24,6 +24,7 @@ struct CharacterLaunch {
     bool SaverConfigure = false;
     bool PreviewMode = false;    // the package was opened from a file
     std::string ExecutablePath;  // for Run on Startup and Uninstall
+    uint8_t CompanionIndex = 0;  // companions started so far (wraps after 255)
     Image AppIcon;               // the About box shows it
 };
 

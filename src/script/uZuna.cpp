@@ -3,6 +3,7 @@
 #include "package/SystemVariables.h"
 #include "platform/Instances.h"
 #include "script/FileLookup.h"
+#include "script/CharacterHttp.h"
 
 namespace vz {
 
@@ -25,6 +26,14 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
     stage_ = std::make_unique<CharacterStage>(p, *package_, state_, *voice_,
                                               static_cast<IStageHost&>(*this));
     runner_ = std::make_unique<ScriptRunner>(p, *package_, *texts_, *stage_);
+    if (!p.http) noNetwork_ = MakeNoNetworkTransport();
+    http_ = std::make_unique<HttpClient>(p.http ? *p.http : *noNetwork_);
+    ConnectHttpClient(*http_, *runner_, state_);
+    FetchXmlAddress = [this](const std::string& address) -> std::optional<std::string> {
+        std::string body;
+        if (!HttpGet(address, HttpScripts{}, body).ok()) return std::nullopt;
+        return body;
+    };
     forms_ = std::make_unique<CharacterForms>(
         p, *package_, *runner_, state_,
         CharacterForms::Hooks{
@@ -59,7 +68,11 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
         .forms = forms_.get(),
         .canvases = *canvases_,
         .xml = *xml_,
-        .state = state_});
+        .state = state_,
+
+        .http = http_.get(),
+        .launch = &launch_,
+        .menu = &menu_});
     runner_->SetActionContext(actions_.get());
 }
 
@@ -91,6 +104,11 @@ void TfmZuna::ReportSoundError(const std::string& message) {
     if (events_) events_->OnScriptError(message);
     if (soundErrorsShown_.insert(message).second && platform_.dialogs)
         platform_.dialogs->ShowMessage(message, MessageKind::Error);
+}
+
+HttpGetResult TfmZuna::HttpGet(const std::string& address, const HttpScripts& scripts,
+                               std::string& buffer) {
+    return CharacterHttpGet(*http_, *package_, address, scripts, buffer);
 }
 
 void TfmZuna::SetEvents(ICharacterEvents* events) {

@@ -25,6 +25,7 @@
 #include "script/CharacterMenuState.h"
 #include "script/CharacterForms.h"
 #include "script/CharacterPorts.h"
+#include "script/HttpClient.h"
 #include "script/PackageVariables.h"
 #include "script/ScriptRunner.h"
 #include "script/TextTemplates.h"
@@ -52,6 +53,11 @@ public:
     PackageVariables& Variables() { return *variables_; }
     ScriptTexts& Texts() { return *texts_; }
     CharacterForms& Forms() { return *forms_; }
+    HttpClient& Http() { return *http_; }
+    // A GET through the character's client with the proxy the scripts chose
+    // (for forms' web requests and documents loaded from an address).
+    HttpGetResult HttpGet(const std::string& address, const HttpScripts& scripts,
+                          std::string& buffer);
     // What the launcher set up; read by the start sequence.
     CharacterLaunch& Launch() { return launch_; }
     Canvases& Drawing() { return *canvases_; }
@@ -69,6 +75,9 @@ public:
     void MenuMute(bool checked);
     void MenuStayOnTop(bool fromClick);
     void MenuClose();
+    // Registers or removes the login entry under the package title and
+    // checks the menu item; the menu and both actions come here.
+    void SetRunOnStartup(bool on) override;
     void MenuEntryClicked(int32_t tag);
     void SetPackageSound(bool on);
     // The About box, modal.
@@ -101,6 +110,7 @@ private:
     void SetMuted(bool muted) override { MenuMute(muted); }
     void ToggleStayOnTop() override { MenuStayOnTop(false); }
     void CloseCharacter() override { CloseWindow(); }
+    void MenuChanged() override { ReportMenu(); }
 
     void InstallHooks();
     // A music item's file: as given, beside the executable, or in the
@@ -129,6 +139,8 @@ private:
     std::unique_ptr<TTemporaryFile> temporaryFiles_;
     std::unique_ptr<Canvases> canvases_;
     std::unique_ptr<XmlDocuments> xml_;
+    std::unique_ptr<IHttpTransport> noNetwork_;  // when the platform has no transport
+    std::unique_ptr<HttpClient> http_;
     std::unique_ptr<ActionContext> actions_;
     bool hooksInstalled_ = false;
     bool closed_ = false;
