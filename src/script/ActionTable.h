@@ -101,9 +101,5 @@ void RegisterNetworkActions(ActionTable& table);
 void RegisterPendingActions(ActionTable& table);
 // Custom forms: 16, 17, 18, 48, and the property actions 32 and 33.
 void RegisterFormActions(ActionTable& table);
-// Set Property on object kind 2 (package sounds): each sound of the name
-// gets the value as its second path. False for the other object kinds, so a
-// dispatcher of every kind can try it first.
-bool SetPackageSoundProperty(ActionContext& z, const ActionSlots& p);
 
 }  // namespace vz

@@ -79,7 +79,6 @@ R GetProperty(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int3
 }
 
 R SetProperty(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    if (SetPackageSoundProperty(z, p)) return kGo;
     int32_t kind = p.Int(1);
     std::string name = p.Text(2);
     int32_t property = p.Int(3);

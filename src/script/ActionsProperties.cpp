@@ -198,7 +198,7 @@ bool SetMenuProperty(ActionContext& z, int32_t kind, const std::string& name, in
         case PropertyObject::PackageSound: {
             std::string path = z.texts.ValueRefText(value);
             for (TZunaSound& sound : z.package.Sounds)
-                if (SameName(sound.Name, name)) sound.RuntimeText = path;
+                if (SameName(sound.Name, name)) sound.SecondPath = path;
             break;
         }
         case PropertyObject::Sender:

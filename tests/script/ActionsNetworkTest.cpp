@@ -401,7 +401,7 @@ TEST_F(NetworkActions, TheSendersMenuItemAndPackageSoundsByProperty) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->caption, "Mood: happy");
     EXPECT_FALSE(item->visible);
-    EXPECT_EQ(z.Package().Sounds[0].RuntimeText, "Mood");
+    EXPECT_EQ(z.Package().Sounds[0].SecondPath, "Mood");
 
     // Not started from a menu item: the sender reads 0 and nothing changes.
     Run(fromMenu);

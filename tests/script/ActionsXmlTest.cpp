@@ -143,13 +143,13 @@ TEST_F(XmlActions, FailedLoadsRunTheFailureScriptAndAMissingFileSetsLastError) {
     EXPECT_EQ(Var("T"), "failed");
     EXPECT_EQ(rig.State().LastError, kXmlFileNotFound);
 
-    // Without a fetch behind the character every address fails, and only
-    // a missing file sets the last error.
+    // An address the simulated desktop does not answer fails, and the
+    // HTTP client's failure sets the last error to the answer's status.
     rig.State().LastError = 0;
     rig.Zuna().Package().VariableByName("T")->Assign(ZunaValue(std::string()));
     Run(noFetch);
     EXPECT_EQ(Var("T"), "failed");
-    EXPECT_EQ(rig.State().LastError, 0);
+    EXPECT_EQ(rig.State().LastError, 404);
 
     // With no current document nothing runs and nothing is stored.
     rig.Zuna().Package().VariableByName("T")->Assign(ZunaValue(std::string()));
