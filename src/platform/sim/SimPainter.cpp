@@ -1,5 +1,7 @@
 #include "platform/sim/SimPainter.h"
 
+#include "image/CanvasPicture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -66,57 +68,10 @@ Argb Opaque(Argb c) {
 }
 
 Argb Rop2(PenMode mode, Argb pen, Argb dst) {
-    uint32_t p = pen & 0xFFFFFF, d = dst & 0xFFFFFF, r = 0;
-    switch (mode) {
-        case PenMode::Black:
-            r = 0;
-            break;
-        case PenMode::White:
-            r = 0xFFFFFF;
-            break;
-        case PenMode::Nop:
-            return dst;
-        case PenMode::Not:
-            r = ~d;
-            break;
-        case PenMode::Copy:
-            r = p;
-            break;
-        case PenMode::NotCopy:
-            r = ~p;
-            break;
-        case PenMode::MergePenNot:
-            r = p | ~d;
-            break;
-        case PenMode::MaskPenNot:
-            r = p & ~d;
-            break;
-        case PenMode::MergeNotPen:
-            r = ~p | d;
-            break;
-        case PenMode::MaskNotPen:
-            r = ~p & d;
-            break;
-        case PenMode::Merge:
-            r = p | d;
-            break;
-        case PenMode::NotMerge:
-            r = ~(p | d);
-            break;
-        case PenMode::Mask:
-            r = p & d;
-            break;
-        case PenMode::NotMask:
-            r = ~(p & d);
-            break;
-        case PenMode::Xor:
-            r = p ^ d;
-            break;
-        case PenMode::NotXor:
-            r = ~(p ^ d);
-            break;
-    }
-    return 0xFF000000u | (r & 0xFFFFFF);
+    if (mode == PenMode::Nop) return dst;
+    // The same raster operations as the canvases: they work bit by bit, so
+    // the channel order does not matter.
+    return 0xFF000000u | (ApplyPenMode(mode, pen & 0xFFFFFF, dst & 0xFFFFFF) & 0xFFFFFF);
 }
 
 // On/off run lengths of the dashed pen styles (width-1 pens), starting "on".
