@@ -26,12 +26,9 @@ std::string ValueText(const ZunaValue& value) {
 }
 
 void TZunaVariable::LoadFrom(MemoryStream& s) {
-    Id = ReadInt32(s);
-    Name = UpperText(ReadString(s));
-    Note = ReadString(s);
-    VariableClass = ReadByte(s);
-    SystemType = ReadInt32(s);
-    ValueKind = ReadByte(s);
+    FieldsFromStream reader(s);
+    VisitVariableFields(reader, *this);
+    Name = UpperText(Name);  // names are compared in upper case
     int32_t size = ReadInt32(s);
     if (ValueKind == kValueInteger) {
         Value = ReadInt32(s);
@@ -45,12 +42,8 @@ void TZunaVariable::LoadFrom(MemoryStream& s) {
 }
 
 void TZunaVariable::SaveTo(MemoryStream& s) const {
-    WriteInt32(s, Id);
-    WriteString(s, Name);
-    WriteString(s, Note);
-    WriteByte(s, VariableClass);
-    WriteInt32(s, SystemType);
-    WriteByte(s, ValueKind);
+    FieldsToStream writer(s);
+    VisitVariableFields(writer, *this);
     if (ValueKind == kValueInteger) {
         WriteInt32(s, 4);
         WriteInt32(s, ValueInteger(Value));

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "data/RecordFields.h"
 #include "data/WireStream.h"
 
 namespace vz {
@@ -113,5 +114,17 @@ public:
 private:
     void AssignSystem(const ZunaValue& value);
 };
+
+// A stored variable's fields in stream order before its value, whose size
+// and encoding follow from the kind (data/RecordFields.h).
+template <typename Fields, typename Variable>
+void VisitVariableFields(Fields& f, Variable& v) {
+    f("id", v.Id);
+    f("name", v.Name);
+    f("note", v.Note);
+    f("class", v.VariableClass);
+    f("system_type", v.SystemType);
+    f("kind", v.ValueKind);
+}
 
 }  // namespace vz

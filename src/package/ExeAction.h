@@ -32,4 +32,8 @@ void WriteActionList(MemoryStream& s, const TZPFActionList& list);
 TZPFExeAction ReadAction(MemoryStream& s);
 void WriteAction(MemoryStream& s, const TZPFExeAction& action);
 
+// An action list as a record field (data/RecordFields.h).
+inline void ReadField(MemoryStream& s, TZPFActionList& list) { ReadActionList(s, list); }
+inline void WriteField(MemoryStream& s, const TZPFActionList& list) { WriteActionList(s, list); }
+
 }  // namespace vz

@@ -14,26 +14,16 @@ void ReadPlayListRecord(TZPF& zpf, MemoryStream& s) {
     RequireRoom(s, count, kMinStoredPlayList);
     for (int32_t i = 0; i < count; ++i) {
         TPlayList list;
-        list.Name = ReadString(s);
-        list.Text2 = ReadString(s);
-        list.Mode = ReadByte(s);
-        list.Value = ReadUInt16(s);
-        ReadStringList(s, list.Items);
-        ReadInt32(s);  // read and ignored
+        FieldsFromStream reader(s);
+        VisitPlayListFields(reader, list);
         zpf.PlayLists.push_back(std::move(list));
     }
 }
 
 void WritePlayListRecord(MemoryStream& s, const TZPF& zpf) {
     WriteInt32(s, static_cast<int32_t>(zpf.PlayLists.size()));
-    for (const auto& list : zpf.PlayLists) {
-        WriteString(s, list.Name);
-        WriteString(s, list.Text2);
-        WriteByte(s, list.Mode);
-        WriteInt16(s, static_cast<int16_t>(list.Value));
-        WriteStringList(s, list.Items);
-        WriteInt32(s, 0);
-    }
+    FieldsToStream writer(s);
+    for (const auto& list : zpf.PlayLists) VisitPlayListFields(writer, list);
 }
 
 }  // namespace vz

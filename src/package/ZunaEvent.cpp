@@ -52,16 +52,8 @@ void ReadSlotIds(TZPF& zpf, MemoryStream& s, TZunaEvent& animation, int32_t coun
 TZunaEvent ReadAnimation(TZPF& zpf, MemoryStream& s, int16_t tag) {
     TZunaEvent animation;
     animation.Id = tag == kLayoutIds ? ReadInt32(s) : zpf.NextAnimationId++;
-    animation.Name = ReadString(s);
-    animation.Height = ReadUInt16(s);
-    animation.Width = ReadUInt16(s);
-    animation.Stored16[0] = ReadUInt16(s);
-    animation.Stored16[1] = ReadUInt16(s);
-    animation.Kind = ReadUInt16(s);
-    animation.Subkind = ReadByte(s);
-    animation.Text = ReadString(s);
-    animation.RepeatCount = ReadUInt16(s);
-    animation.PlacementRule = ReadInt32(s);
+    FieldsFromStream reader(s);
+    VisitAnimationFields(reader, animation);
     int32_t paramSize = ReadInt32(s);
     if (paramSize > 0) {
         RequireRoom(s, paramSize, 1);
@@ -84,16 +76,8 @@ TZunaEvent ReadAnimation(TZPF& zpf, MemoryStream& s, int16_t tag) {
 
 void WriteAnimation(MemoryStream& s, const TZunaEvent& animation, int16_t tag) {
     if (tag == kLayoutIds) WriteInt32(s, animation.Id);
-    WriteString(s, animation.Name);
-    WriteInt16(s, static_cast<int16_t>(animation.Height));
-    WriteInt16(s, static_cast<int16_t>(animation.Width));
-    WriteInt16(s, static_cast<int16_t>(animation.Stored16[0]));
-    WriteInt16(s, static_cast<int16_t>(animation.Stored16[1]));
-    WriteInt16(s, static_cast<int16_t>(animation.Kind));
-    WriteByte(s, animation.Subkind);
-    WriteString(s, animation.Text);
-    WriteInt16(s, static_cast<int16_t>(animation.RepeatCount));
-    WriteInt32(s, animation.PlacementRule);
+    FieldsToStream writer(s);
+    VisitAnimationFields(writer, animation);
     WriteInt32(s, static_cast<int32_t>(animation.PlacementParams.size()));
     s.Write(animation.PlacementParams.data(), animation.PlacementParams.size());
     size_t slots = std::min(animation.StoredSlots, animation.Slots.size());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "data/RecordFields.h"
 #include "package/ExeAction.h"
 #include "package/RecordTags.h"
 #include "package/ZunaFrame.h"
@@ -49,6 +50,21 @@ struct TZunaEvent {
     bool UsesMirror = false;
     bool UsesFlip = false;
 };
+
+// A stored animation's fields in stream order, between its id (stored by
+// the newest layout only) and its placement parameters (data/RecordFields.h).
+template <typename Fields, typename Animation>
+void VisitAnimationFields(Fields& f, Animation& a) {
+    f("name", a.Name);
+    f("height", a.Height);
+    f("width", a.Width);
+    f("stored", a.Stored16);
+    f("kind", a.Kind);
+    f("subkind", a.Subkind);
+    f("text", a.Text);
+    f("repeat", a.RepeatCount);
+    f("placement", a.PlacementRule);
+}
 
 bool IsAnimationTag(int16_t tag);
 

@@ -29,8 +29,8 @@ void ReadMenuRecord(TZPF& zpf, MemoryStream& s) {
     RequireRoom(s, count, kMinStoredEntry);
     for (int32_t i = 0; i < count; ++i) {
         TZunaMenu entry;
-        entry.Caption = ReadString(s);
-        ReadActionList(s, entry.Actions);
+        FieldsFromStream reader(s);
+        VisitMenuEntryFields(reader, entry);
         if (!entry.Actions.empty())
             entry.ScriptId = MakeLoaderScript(
                 zpf, "Script that executed when user click on popup menu `" + entry.Caption + "`",
@@ -54,19 +54,14 @@ void ReadMenuDetailRecord(TZPF& zpf, MemoryStream& s, int32_t length) {
 
 void ReadMenuFlagRecord(TZPF& zpf, MemoryStream& s, int32_t length) {
     if (!MatchingCount(zpf, s, length)) return;
-    for (auto& entry : zpf.Menus) {
-        entry.Flags = ReadInt32(s);
-        entry.TransparentColor = ReadInt32(s);
-        entry.ScriptId = ReadInt32(s);
-    }
+    FieldsFromStream reader(s);
+    for (auto& entry : zpf.Menus) VisitMenuFlagFields(reader, entry);
 }
 
 void WriteMenuRecord(MemoryStream& s, const TZPF& zpf) {
     WriteInt32(s, static_cast<int32_t>(zpf.Menus.size()));
-    for (const auto& entry : zpf.Menus) {
-        WriteString(s, entry.Caption);
-        WriteActionList(s, entry.Actions);
-    }
+    FieldsToStream writer(s);
+    for (const auto& entry : zpf.Menus) VisitMenuEntryFields(writer, entry);
 }
 
 void WriteMenuDetailRecord(MemoryStream& s, const TZPF& zpf) {
@@ -80,11 +75,8 @@ void WriteMenuDetailRecord(MemoryStream& s, const TZPF& zpf) {
 
 void WriteMenuFlagRecord(MemoryStream& s, const TZPF& zpf) {
     WriteInt32(s, static_cast<int32_t>(zpf.Menus.size()));
-    for (const auto& entry : zpf.Menus) {
-        WriteInt32(s, entry.Flags);
-        WriteInt32(s, entry.TransparentColor);
-        WriteInt32(s, entry.ScriptId);
-    }
+    FieldsToStream writer(s);
+    for (const auto& entry : zpf.Menus) VisitMenuFlagFields(writer, entry);
 }
 
 }  // namespace vz

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/RecordFields.h"
 #include "package/ExeAction.h"
 
 namespace vz {
@@ -24,6 +25,21 @@ struct TZunaMenu {
     int32_t Stored[3] = {1, 0, 0};  // the second: size of the extension block
     Bytes Extension;                // the extension block of record 133, carried unread
 };
+
+// A menu entry's fields in the three records that store them, each in stream
+// order (data/RecordFields.h). The details record (133) carries a picture and
+// an extension block and is read and written by hand.
+template <typename Fields, typename Entry>
+void VisitMenuEntryFields(Fields& f, Entry& e) {  // record 132
+    f("caption", e.Caption);
+    f("actions", e.Actions);
+}
+template <typename Fields, typename Entry>
+void VisitMenuFlagFields(Fields& f, Entry& e) {  // record 137
+    f("flags", e.Flags);
+    f("transparent_color", e.TransparentColor);
+    f("script", e.ScriptId);
+}
 
 // Record 132: appends the entries; an entry with actions gets a script made
 // of them.

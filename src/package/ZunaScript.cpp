@@ -12,23 +12,13 @@ constexpr size_t kMinStoredScript = 4 + 1 + 1 + 4 + 4 + 4 + 4;
 }  // namespace
 
 void TZunaScript::LoadFrom(MemoryStream& s) {
-    Id = ReadInt32(s);
-    Name = ReadString(s);
-    Description = ReadString(s);
-    Stored[0] = ReadInt32(s);
-    Stored[1] = ReadInt32(s);
-    Trigger = ReadInt32(s);
-    ReadActionList(s, Actions);
+    FieldsFromStream reader(s);
+    VisitScriptFields(reader, *this);
 }
 
 void TZunaScript::SaveTo(MemoryStream& s) const {
-    WriteInt32(s, Id);
-    WriteString(s, Name);
-    WriteString(s, Description);
-    WriteInt32(s, Stored[0]);
-    WriteInt32(s, Stored[1]);
-    WriteInt32(s, Trigger);
-    WriteActionList(s, Actions);
+    FieldsToStream writer(s);
+    VisitScriptFields(writer, *this);
 }
 
 int32_t CalledScriptId(const TZPFExeAction& action) {

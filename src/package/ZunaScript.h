@@ -5,6 +5,7 @@
 #include <string>
 
 #include "package/ActionCodes.h"
+#include "data/RecordFields.h"
 #include "package/ExeAction.h"
 
 namespace vz {
@@ -29,6 +30,17 @@ public:
     void LoadFrom(MemoryStream& s);
     void SaveTo(MemoryStream& s) const;
 };
+
+// A stored script's fields in stream order (data/RecordFields.h).
+template <typename Fields, typename Script>
+void VisitScriptFields(Fields& f, Script& s) {
+    f("id", s.Id);
+    f("name", s.Name);
+    f("description", s.Description);
+    f("stored", s.Stored);
+    f("trigger", s.Trigger);
+    f("actions", s.Actions);
+}
 
 // Action code of the call-script action; its parameter block holds two
 // int32 values, the second being the called script's id.

@@ -258,7 +258,7 @@ TEST_P(ManifestRoundTrip, EveryRecordComesBackAsWritten) {
 
     ASSERT_EQ(zpf.Forms.size(), 1u);
     EXPECT_EQ(zpf.FormByName("ask"), zpf.Forms[0].get());
-    EXPECT_EQ(zpf.Forms[0]->Definition, compiled.forms[0].definition);
+    EXPECT_EQ(zpf.Forms[0]->Definition, compiled.model->Forms[0]->Definition);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ManifestRoundTrip, ::testing::Values(128, 138, 394, 650));
@@ -270,7 +270,7 @@ TEST_F(ManifestRoundTrip, ParameterItemsAreStoredWithTheirTags) {
         for (int b : list) out.push_back(uint8_t(b));
         return out;
     };
-    const auto& hello = c.scripts[0].actions;
+    const auto& hello = c.model->Scripts[0]->Actions;
     // Show Text: template (15), integers (0) 3 and -4, byte (7) 200.
     vz::Bytes expected = bytes({15, 0, 0, 0});
     for (char ch : std::string("Hi <%GREETING%> <%CURRENT_HOUR%>")) expected.push_back(uint8_t(ch));
@@ -286,15 +286,15 @@ TEST_F(ManifestRoundTrip, ParameterItemsAreStoredWithTheirTags) {
     EXPECT_EQ(hello[3].params,
               bytes({0xff, 0xff, 0, 0, 0x02, 0, 1, 0, 3, 0, 0, 0, 27, 0, 0, 0, 'x', 0}));
     // Run Script and Show Form take ids.
-    EXPECT_EQ(c.scripts[1].actions[0].params, bytes({0, 0, 0, 0, 1, 0, 0, 0}));
-    EXPECT_EQ(c.scripts[2].actions[0].params,
+    EXPECT_EQ(c.model->Scripts[1]->Actions[0].params, bytes({0, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(c.model->Scripts[2]->Actions[0].params,
               bytes({0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
 }
 
 TEST_F(ManifestRoundTrip, FormDefinitionsReadBackAsTheirControls) {
     CompiledPackage c = Compile(kFullManifest);
     vz::FormDefinition form;
-    vz::ReadFormDefinition(c.forms[0].definition, form);
+    vz::ReadFormDefinition(c.model->Forms[0]->Definition, form);
     ASSERT_EQ(form.Descriptions.size(), 5u);
     ASSERT_NE(form.FormDescription, nullptr);
     EXPECT_EQ(form.FormDescription->Name, "ASK");
@@ -312,7 +312,7 @@ TEST_F(ManifestRoundTrip, FormDefinitionsReadBackAsTheirControls) {
     EXPECT_EQ(form.Descriptions[2]->InitialValue, "you");
     EXPECT_EQ(form.Descriptions[4]->Value, "1");  // checked: the checked value
     // Writing the descriptions again gives the same bytes.
-    EXPECT_EQ(vz::WriteFormDefinition(form), c.forms[0].definition);
+    EXPECT_EQ(vz::WriteFormDefinition(form), c.model->Forms[0]->Definition);
 }
 
 // The key colour: alpha below 128 is background, every other pixel is shown
@@ -352,23 +352,24 @@ TEST_F(ManifestFiles, KeyColourRules) {
         CompiledPackage p =
             Compile(std::string(R"({"animations": [{"name": "A", "frames": [{"png": "f.png")") +
                     c.frameFields + "}]}]}");
-        const zpf::CompiledFrame& f = p.animations[0].frames[0];
-        EXPECT_EQ(f.transparent, c.transparent);
+        const vz::TZunaFrame& f = p.model->Animations[0].Frames[0];
+        const zpf::RgbaImage& image = p.pictures[0][0];
+        EXPECT_EQ(f.Transparent != 0, c.transparent);
         if (!c.transparent) {
-            for (size_t i = 0; i < f.image.pixels.size(); ++i)
-                EXPECT_EQ(f.image.pixels[i], 0xff000000u | (c.image.pixels[i] & 0xffffff));
+            for (size_t i = 0; i < image.pixels.size(); ++i)
+                EXPECT_EQ(image.pixels[i], 0xff000000u | (c.image.pixels[i] & 0xffffff));
             continue;
         }
-        uint32_t key =
-            (f.storedColor & 0xff) << 16 | (f.storedColor & 0xff00) | f.storedColor >> 16;
+        const uint32_t stored = f.TransparentColor;
+        uint32_t key = (stored & 0xff) << 16 | (stored & 0xff00) | stored >> 16;
         if (c.expectedKey) {
             EXPECT_EQ(key, c.expectedKey);
         }
-        for (size_t i = 0; i < f.image.pixels.size(); ++i) {
+        for (size_t i = 0; i < image.pixels.size(); ++i) {
             uint32_t in = c.image.pixels[i];
             bool background =
                 (in >> 24) < 128 || (c.expectedKey == 0x00ff00 && (in & 0xffffff) == key);
-            EXPECT_EQ(f.image.pixels[i], 0xff000000u | (background ? key : in & 0xffffff)) << i;
+            EXPECT_EQ(image.pixels[i], 0xff000000u | (background ? key : in & 0xffffff)) << i;
             if (!background) {
                 EXPECT_NE(in & 0xffffff, key);
             }
@@ -384,13 +385,14 @@ TEST_F(ManifestFiles, IdenticalPicturesAreStoredOnce) {
     CompiledPackage c = Compile(R"({"animations": [
         {"name": "One", "frames": ["a.png", "c.png"]},
         {"name": "Two", "frames": ["b.png", "a.png"]}]})");
-    vz::TZPF zpf;
-    zpf::FillPackage(c, 650, zpf);
-    EXPECT_EQ(zpf.Animations[0].Frames[0].SharedImage, -1);
-    EXPECT_EQ(zpf.Animations[0].Frames[1].SharedImage, -1);
-    EXPECT_EQ(zpf.Animations[1].Frames[0].SharedImage, 0);
-    EXPECT_EQ(zpf.Animations[1].Frames[1].SharedImage, 0);
+    zpf::StorePictures(c, 650);
+    const auto& stored = c.model->Animations;
+    EXPECT_EQ(stored[0].Frames[0].SharedImage, -1);
+    EXPECT_EQ(stored[0].Frames[1].SharedImage, -1);
+    EXPECT_EQ(stored[1].Frames[0].SharedImage, 0);
+    EXPECT_EQ(stored[1].Frames[1].SharedImage, 0);
     vz::Bytes shared = zpf::WriteCompiledPackage(c, 650);
+    vz::TZPF zpf;
     zpf.LoadFromBuffer(shared.data(), shared.size());
     ASSERT_EQ(zpf.Animations.size(), 2u);
     EXPECT_EQ(zpf.Animations[1].Frames.size(), 2u);

@@ -103,12 +103,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
 void WarnAboutScreen(const Options& o, CompiledPackage& compiled) {
     if (!o.screen) return;
     const auto [w, h] = *o.screen;
-    for (size_t i = 0; i < compiled.animations.size(); ++i) {
-        const auto& a = compiled.animations[i];
-        if (a.width > w || a.height > h)
-            compiled.warnings.push_back("animations[" + std::to_string(i) + "] \"" + a.name +
-                                        "\": " + std::to_string(a.width) + "x" +
-                                        std::to_string(a.height) + " does not fit a " +
+    const auto& animations = compiled.model->Animations;
+    for (size_t i = 0; i < animations.size(); ++i) {
+        const auto& a = animations[i];
+        if (a.Width > w || a.Height > h)
+            compiled.warnings.push_back("animations[" + std::to_string(i) + "] \"" + a.Name +
+                                        "\": " + std::to_string(a.Width) + "x" +
+                                        std::to_string(a.Height) + " does not fit a " +
                                         std::to_string(w) + "x" + std::to_string(h) + " screen");
     }
 }

@@ -23,6 +23,40 @@ Json Actions(const vz::TZPFActionList& list) {
     return out;
 }
 
+Json DumpField(int32_t v) { return v; }
+Json DumpField(uint16_t v) { return v; }
+Json DumpField(uint8_t v) { return v; }
+Json DumpField(const std::string& v) { return ByteText(v); }
+Json DumpField(const std::vector<std::string>& v) { return Texts(v); }
+Json DumpField(const vz::TZPFActionList& v) { return Actions(v); }
+template <typename T, size_t N>
+Json DumpField(const T (&v)[N]) {
+    Json out = Json::array();
+    for (const T& item : v) out.push_back(DumpField(item));
+    return out;
+}
+
+// Lists a record's fields under the names its field list gives them.
+class JsonFields {
+public:
+    explicit JsonFields(Json& out) : out_(out) {}
+    template <typename T>
+    void operator()(const char* name, const T& value) {
+        out_[name] = DumpField(value);
+    }
+    void Unused() {}
+
+private:
+    Json& out_;
+};
+
+template <typename Record, typename Visit>
+Json Fields(const Record& record, Visit visit, Json out = Json::object()) {
+    JsonFields fields(out);
+    visit(fields, record);
+    return out;
+}
+
 // SHA-1 of the pixels, row by row. A picture whose data holds fewer rows than
 // it declares is hashed only over the rows it holds (in the order they come),
 // so a few bytes declaring a huge picture cost a few bytes of hashing.
@@ -85,19 +119,12 @@ Json Animation(const vz::TZunaEvent& a) {
     for (const auto& f : a.Frames) frames.push_back(Frame(f));
     Json slots = Json::array();
     for (size_t k = 0; k < a.Slots.size() && k < a.StoredSlots; ++k) slots.push_back(a.Slots[k]);
-    return {{"id", a.Id},
-            {"name", ByteText(a.Name)},
-            {"width", a.Width},
-            {"height", a.Height},
-            {"stored", {a.Stored16[0], a.Stored16[1]}},
-            {"kind", a.Kind},
-            {"subkind", a.Subkind},
-            {"text", ByteText(a.Text)},
-            {"repeat", a.RepeatCount},
-            {"placement", a.PlacementRule},
-            {"placement_params", Hex(a.PlacementParams)},
-            {"slots", std::move(slots)},
-            {"frames", std::move(frames)}};
+    Json out = Fields(a, vz::VisitAnimationFields<JsonFields, const vz::TZunaEvent>,
+                      Json{{"id", a.Id}});
+    out["placement_params"] = Hex(a.PlacementParams);
+    out["slots"] = std::move(slots);
+    out["frames"] = std::move(frames);
+    return out;
 }
 
 Json Value(const vz::TZunaVariable& v) {
@@ -114,12 +141,7 @@ Json Value(const vz::TZunaVariable& v) {
 void DumpModel(const vz::TZPF& zpf, Json& out) {
     Json& scripts = out["scripts"] = Json::array();
     for (const auto& s : zpf.Scripts)
-        scripts.push_back({{"id", s->Id},
-                           {"name", ByteText(s->Name)},
-                           {"description", ByteText(s->Description)},
-                           {"stored", {s->Stored[0], s->Stored[1]}},
-                           {"trigger", s->Trigger},
-                           {"actions", Actions(s->Actions)}});
+        scripts.push_back(Fields(*s, vz::VisitScriptFields<JsonFields, const vz::TZunaScript>));
     Json& animations = out["animations"] = Json::array();
     for (const auto& a : zpf.Animations) animations.push_back(Animation(a));
     Json& sounds = out["sounds"] = Json::array();
@@ -129,31 +151,24 @@ void DumpModel(const vz::TZPF& zpf, Json& out) {
                           {"size", s.Content.size()},
                           {"sha1", vz::Sha1Hex(s.Content.data(), s.Content.size())}});
     Json& menus = out["menus"] = Json::array();
-    for (const auto& m : zpf.Menus)
-        menus.push_back({{"caption", ByteText(m.Caption)},
-                         {"parent", ByteText(m.ParentCaption)},
-                         {"flags", m.Flags},
-                         {"transparent_color", m.TransparentColor},
-                         {"script", m.ScriptId},
-                         {"stored", {m.Stored[0], m.Stored[1], m.Stored[2]}},
-                         {"image_size", m.Image.size()},
-                         {"actions", Actions(m.Actions)}});
+    for (const auto& m : zpf.Menus) {
+        using Entry = const vz::TZunaMenu;
+        Json entry = Fields(m, vz::VisitMenuEntryFields<JsonFields, Entry>);
+        entry["parent"] = ByteText(m.ParentCaption);
+        entry["image_size"] = m.Image.size();
+        entry = Fields(m, vz::VisitMenuFlagFields<JsonFields, Entry>, std::move(entry));
+        entry["stored"] = DumpField(m.Stored);
+        menus.push_back(std::move(entry));
+    }
     Json& lists = out["playlists"] = Json::array();
     for (const auto& p : zpf.PlayLists)
-        lists.push_back({{"name", ByteText(p.Name)},
-                         {"text2", ByteText(p.Text2)},
-                         {"mode", p.Mode},
-                         {"value", p.Value},
-                         {"items", Texts(p.Items)}});
+        lists.push_back(Fields(p, vz::VisitPlayListFields<JsonFields, const vz::TPlayList>));
     Json& variables = out["variables"] = Json::array();
-    for (const auto& v : zpf.Variables)
-        variables.push_back({{"id", v->Id},
-                             {"name", ByteText(v->Name)},
-                             {"note", ByteText(v->Note)},
-                             {"class", v->VariableClass},
-                             {"system_type", v->SystemType},
-                             {"kind", v->ValueKind},
-                             {"value", Value(*v)}});
+    for (const auto& v : zpf.Variables) {
+        Json variable = Fields(*v, vz::VisitVariableFields<JsonFields, const vz::TZunaVariable>);
+        variable["value"] = Value(*v);
+        variables.push_back(std::move(variable));
+    }
     Json& users = out["user_variables"] = Json::array();
     for (const auto* v : zpf.UserVariables) users.push_back(v->Id);
     Json& forms = out["forms"] = Json::array();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ManifestParts.h"
+#include "display/CharacterSignals.h"
 #include "package/EventNumbers.h"
 
 namespace zpf {
@@ -44,12 +45,16 @@ const std::map<std::string, int64_t> kSoundModes = {{"first", N(SoundPlayMode::F
                                                     {"background", N(SoundPlayMode::Background)}};
 
 struct PendingFrame {
-    CompiledFrame frame;
+    vz::TZunaFrame frame;
+    RgbaImage image;
     std::optional<uint32_t> key;  // a key colour named by the manifest
     bool opaqueOnly = false;      // "transparent": false
 };
 
 constexpr uint32_t kOpaque = 0xff000000u;
+// What an animation and a frame get when the manifest says nothing.
+constexpr int32_t kDefaultPlacement = static_cast<int32_t>(vz::PlacementRule::KeepPlace);
+constexpr int64_t kDefaultDuration = 15;  // tens of milliseconds
 // Pixels at or above this alpha are shown fully opaque, the rest are background.
 constexpr uint32_t kAlphaCut = 128;
 
@@ -79,16 +84,16 @@ void WarnAboutArt(const Entry& e, const std::vector<PendingFrame>& frames,
     std::vector<size_t> sizeFrames;
     std::string firstSize;
     for (size_t k = 0; k < frames.size(); ++k) {
-        const CompiledFrame& f = frames[k].frame;
-        if (f.kind != kFrameImage) continue;
+        if (frames[k].frame.Kind != kFrameImage) continue;
+        const RgbaImage& image = frames[k].image;
         if (!frames[k].opaqueOnly) {
-            const size_t n = SoftPixels(f.image);
+            const size_t n = SoftPixels(image);
             if (n) {
                 soft += n;
                 softFrames.push_back(k);
             }
         }
-        const std::string size = std::to_string(f.image.width) + "x" + std::to_string(f.image.height);
+        const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
         if (firstSize.empty()) firstSize = size;
         if (size != firstSize) sizeFrames.push_back(k);
     }
@@ -110,17 +115,19 @@ std::string Indexed(const std::string& key, size_t i) {
     return key + "[" + std::to_string(i) + "]";
 }
 
-void CompilePlacement(const Entry& e, CompiledAnimation& a) {
+void CompilePlacement(const Entry& e, vz::TZunaEvent& a) {
+    a.PlacementRule = kDefaultPlacement;
     if (!e.Has("placement")) return;
     const auto& j = e.Json().at("placement");
     if (j.is_number_integer()) {
-        a.placementRule = int32_t(e.Int("placement", 18, INT32_MIN, INT32_MAX));
+        a.PlacementRule = int32_t(e.Int("placement", kDefaultPlacement, INT32_MIN, INT32_MAX));
         return;
     }
     Entry p(j, e.PathOf("placement"), e.Report());
     if (!p.IsObject()) return;
     p.AllowOnly({"rule", "params"});
-    a.placementRule = int32_t(p.MaybeInt("rule", INT32_MIN, INT32_MAX, true).value_or(18));
+    a.PlacementRule =
+        int32_t(p.MaybeInt("rule", INT32_MIN, INT32_MAX, true).value_or(kDefaultPlacement));
     const ManifestJson* params = p.Array("params");
     if (!params) return;
     if (params->size() > 2) p.Fail("params", "a placement takes one or two parameters");
@@ -136,10 +143,10 @@ void CompilePlacement(const Entry& e, CompiledAnimation& a) {
         for (int k = 0; k < 5; ++k) vz::WriteByte(s, 0);
         vz::WriteInt32(s, v.get<int32_t>());
     }
-    a.placementParams = s.TakeData();
+    a.PlacementParams = s.TakeData();
 }
 
-void CompileSlots(const Entry& e, CompiledAnimation& a, const NameTables& names) {
+void CompileSlots(const Entry& e, vz::TZunaEvent& a, const NameTables& names) {
     if (!e.Has("slots")) return;
     Entry slots(e.Json().at("slots"), e.PathOf("slots"), e.Report());
     if (!slots.IsObject()) return;
@@ -157,7 +164,7 @@ void CompileSlots(const Entry& e, CompiledAnimation& a, const NameTables& names)
             slots.Fail(key, "unknown event slot (expected 0 to 14 or one of: " + known + ")");
             continue;
         }
-        a.slots[size_t(slot)] = ScriptRef(slots, key.c_str(), names);
+        a.Slots[size_t(slot)] = ScriptRef(slots, key.c_str(), names);
     }
 }
 
@@ -170,7 +177,7 @@ uint32_t FreeKeyColor(const std::set<uint32_t>& used) {
         if (!used.count(c)) return c;
 }
 
-void CompileSoundRefs(const Entry& f, CompiledFrame& frame, const CompiledPackage& out,
+void CompileSoundRefs(const Entry& f, vz::TZunaFrame& frame, const CompiledPackage& out,
                       const NameTables& names) {
     const ManifestJson* list = f.Array("sounds");
     if (!list) return;
@@ -182,14 +189,15 @@ void CompileSoundRefs(const Entry& f, CompiledFrame& frame, const CompiledPackag
         if (!name) continue;
         auto index = Resolve(r, "sound", *name, names.sounds, "sound");
         if (!index) continue;
-        CompiledSoundRef ref;
-        ref.name = out.sounds[size_t(*index)].name;
-        ref.kind = out.sounds[size_t(*index)].kind;
-        ref.index = *index;
-        ref.mode = uint8_t(
+        const vz::TZunaSound& sound = out.model->Sounds[size_t(*index)];
+        vz::TZunaSound ref;
+        ref.Name = sound.Name;
+        ref.Kind = sound.Kind;
+        ref.SoundIndex = *index;
+        ref.PlayMode = uint8_t(
             r.Choice("mode", kSoundModes, N(SoundPlayMode::First), N(SoundPlayMode::Background))
                 .value_or(N(SoundPlayMode::First)));
-        frame.sounds.push_back(ref);
+        frame.Sounds.push_back(ref);
     }
 }
 
@@ -197,7 +205,7 @@ std::optional<PendingFrame> CompileFrame(const Entry& f, const std::string& base
                                          const CompiledPackage& out, const NameTables& names,
                                          std::map<std::string, RgbaImage>& pictures) {
     PendingFrame p;
-    CompiledFrame& frame = p.frame;
+    vz::TZunaFrame& frame = p.frame;
     if (f.Json().is_string()) {
         ManifestJson wrapped = {{"png", f.Json()}};
         Entry w(wrapped, f.Where(), f.Report());
@@ -205,14 +213,14 @@ std::optional<PendingFrame> CompileFrame(const Entry& f, const std::string& base
     }
     if (!f.IsObject()) return std::nullopt;
     f.AllowOnly({"png", "document", "duration", "script", "sounds", "key_color", "transparent"});
-    frame.duration = uint16_t(f.Int("duration", 15, 0, 65535));
-    frame.scriptId = ScriptRef(f, "script", names);
+    frame.Duration = uint16_t(f.Int("duration", kDefaultDuration, 0, 65535));
+    frame.ScriptId = ScriptRef(f, "script", names);
     CompileSoundRefs(f, frame, out, names);
     if (f.Has("document")) {
         if (f.Has("png"))
             f.Fail("document", "a frame shows a picture or opens a document, not both");
-        frame.kind = kFrameDocument;
-        frame.document = f.Text("document", "");
+        frame.Kind = kFrameDocument;
+        frame.Document = f.Text("document", "");
         return p;
     }
     auto file = f.MaybeText("png", true);
@@ -227,7 +235,7 @@ std::optional<PendingFrame> CompileFrame(const Entry& f, const std::string& base
         }
         cached = pictures.emplace(*file, std::move(*image)).first;
     }
-    frame.image = cached->second;
+    p.image = cached->second;
     p.key = f.Color("key_color");
     p.opaqueOnly = !f.Bool("transparent", true);
     return p;
@@ -235,17 +243,17 @@ std::optional<PendingFrame> CompileFrame(const Entry& f, const std::string& base
 
 // Turns the PNG's alpha (and a named key colour) into the frame's key colour.
 void ApplyKey(PendingFrame& p, std::optional<uint32_t> animationKey, uint32_t freeKey) {
-    CompiledFrame& frame = p.frame;
     std::optional<uint32_t> named = p.key ? p.key : animationKey;
     uint32_t key = named.value_or(freeKey);
     bool any = false;
-    for (uint32_t& px : frame.image.pixels) {
+    for (uint32_t& px : p.image.pixels) {
         bool background = !p.opaqueOnly && ((px >> 24) < kAlphaCut || (named && (px & 0xffffff) == key));
         any |= background;
         px = kOpaque | (background ? key : px & 0xffffff);
     }
-    frame.transparent = !p.opaqueOnly && (any || named.has_value());
-    if (frame.transparent) frame.storedColor = (key & 0xff) << 16 | (key & 0xff00) | (key >> 16);
+    const bool transparent = !p.opaqueOnly && (any || named.has_value());
+    p.frame.Transparent = transparent ? 1 : 0;
+    if (transparent) p.frame.TransparentColor = (key & 0xff) << 16 | (key & 0xff00) | (key >> 16);
 }
 
 }  // namespace
@@ -284,13 +292,13 @@ void CompileAnimations(const Entry& top, const std::string& baseDir, CompiledPac
         if (!e.IsObject()) continue;
         e.AllowOnly({"name", "kind", "subkind", "width", "height", "repeat", "placement", "slots",
                      "key_color", "text", "frames"});
-        CompiledAnimation a;
-        a.id = int32_t(i) + 1;
-        a.name = e.Text("name", "");
-        a.kind = uint16_t(e.Choice("kind", kKinds, 0, 65535).value_or(0));
-        a.subkind = uint8_t(e.Int("subkind", 0, 0, 255));
-        a.text = e.Text("text", "");
-        a.repeat = uint16_t(e.Int("repeat", 1, 0, 65535));
+        vz::TZunaEvent a;
+        a.Id = int32_t(i) + 1;
+        a.Name = e.Text("name", "");
+        a.Kind = uint16_t(e.Choice("kind", kKinds, 0, 65535).value_or(0));
+        a.Subkind = uint8_t(e.Int("subkind", 0, 0, 255));
+        a.Text = e.Text("text", "");
+        a.RepeatCount = uint16_t(e.Int("repeat", 1, 0, 65535));
         CompilePlacement(e, a);
         CompileSlots(e, a, names);
         std::optional<uint32_t> animationKey = e.Color("key_color");
@@ -308,28 +316,31 @@ void CompileAnimations(const Entry& top, const std::string& baseDir, CompiledPac
         uint32_t maxW = 0, maxH = 0;
         std::set<uint32_t> used;
         for (const auto& p : frames) {
-            maxW = std::max(maxW, p.frame.image.width);
-            maxH = std::max(maxH, p.frame.image.height);
-            for (uint32_t px : p.frame.image.pixels)
+            maxW = std::max(maxW, p.image.width);
+            maxH = std::max(maxH, p.image.height);
+            for (uint32_t px : p.image.pixels)
                 if ((px >> 24) >= kAlphaCut) used.insert(px & 0xffffff);
         }
-        a.width = uint16_t(e.Int("width", maxW, 1, 65535));
-        a.height = uint16_t(e.Int("height", maxH, 1, 65535));
+        a.Width = uint16_t(e.Int("width", maxW, 1, 65535));
+        a.Height = uint16_t(e.Int("height", maxH, 1, 65535));
         if (!e.Has("width") && !e.Has("height") && maxW == 0 && !frames.empty())
             e.Fail("width", "an animation without picture frames needs \"width\" and \"height\"");
         uint32_t freeKey = FreeKeyColor(used);
+        std::vector<RgbaImage> pictures;
         for (size_t k = 0; k < frames.size(); ++k) {
             auto& p = frames[k];
-            if (p.frame.kind == kFrameImage &&
-                (p.frame.image.width > a.width || p.frame.image.height > a.height))
+            const bool picture = p.frame.Kind == kFrameImage;
+            if (picture && (p.image.width > a.Width || p.image.height > a.Height))
                 e.Fail(Indexed("frames", k),
-                       "the picture is " + std::to_string(p.frame.image.width) + "x" +
-                           std::to_string(p.frame.image.height) + ", larger than the animation's " +
-                           std::to_string(a.width) + "x" + std::to_string(a.height));
-            if (p.frame.kind == kFrameImage) ApplyKey(p, animationKey, freeKey);
-            a.frames.push_back(std::move(p.frame));
+                       "the picture is " + std::to_string(p.image.width) + "x" +
+                           std::to_string(p.image.height) + ", larger than the animation's " +
+                           std::to_string(a.Width) + "x" + std::to_string(a.Height));
+            if (picture) ApplyKey(p, animationKey, freeKey);
+            a.Frames.push_back(std::move(p.frame));
+            pictures.push_back(std::move(p.image));
         }
-        out.animations.push_back(std::move(a));
+        out.model->Animations.push_back(std::move(a));
+        out.pictures.push_back(std::move(pictures));
     }
 }
 

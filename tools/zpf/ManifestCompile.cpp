@@ -15,7 +15,11 @@
 #include "package/EventNumbers.h"
 #include "package/RecordTags.h"
 #include "package/SystemVariables.h"
+#include "package/PlayList.h"
 #include "package/ZunaEvent.h"
+#include "package/ZunaForm.h"
+#include "package/ZunaMenu.h"
+#include "package/ZunaScript.h"
 #include "package/ZunaSound.h"
 
 namespace zpf {
@@ -98,13 +102,13 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
                 top.Report().Add("options[" + std::to_string(i) + "]",
                                  "expected a byte from 0 to 255");
             else
-                out.options.push_back(uint8_t(j[i].get<int64_t>()));
+                out.model->Options.push_back(uint8_t(j[i].get<int64_t>()));
         }
         return;
     }
     Entry opts(j, "options", top.Report());
     if (!opts.IsObject()) return;
-    out.options.assign(vz::kOptionBlockSize, 0);
+    out.model->Options.assign(vz::kOptionBlockSize, 0);
     for (const auto& [key, value] : j.items()) {
         auto it = kOptionNames.find(key);
         if (it == kOptionNames.end()) {
@@ -114,7 +118,7 @@ void CompileOptions(const Entry& top, CompiledPackage& out) {
             opts.Fail(key, "unknown option (expected one of: " + known + ")");
             continue;
         }
-        out.options[vz::OptionIndex(it->second)] = opts.Bool(key.c_str(), false) ? 1 : 0;
+        out.model->Options[vz::OptionIndex(it->second)] = opts.Bool(key.c_str(), false) ? 1 : 0;
     }
 }
 
@@ -128,25 +132,26 @@ void CompileVariables(const Entry& top, CompiledPackage& out, NameTables& names)
         Entry e((*list)[i], Label("variables", i, (*list)[i]), top.Report());
         if (!e.IsObject()) continue;
         e.AllowOnly({"name", "type", "value", "note"});
-        CompiledVariable v;
-        v.id = int32_t(out.variables.size()) + 1;
-        v.name = Upper(e.MaybeText("name", true).value_or(""));
-        v.note = e.Text("note", "");
-        if (v.name.find("<%") != std::string::npos || v.name.find("%>") != std::string::npos)
+        auto v = std::make_unique<vz::TZunaVariable>();
+        v->Id = int32_t(out.model->Variables.size()) + 1;
+        v->Name = Upper(e.MaybeText("name", true).value_or(""));
+        v->Note = e.Text("note", "");
+        if (v->Name.find("<%") != std::string::npos || v->Name.find("%>") != std::string::npos)
             e.Fail("name", "a variable name cannot hold <% or %>");
-        if (IsSystemVariableName(v.name)) {
-            e.Fail("name", Quoted(v.name) + " is a built-in variable, which would hide this one");
+        if (IsSystemVariableName(v->Name)) {
+            e.Fail("name", Quoted(v->Name) + " is a built-in variable, which would hide this one");
             continue;
         }
-        if (!Names::Add(e, v.name, own, v.id, "variable")) continue;
-        names.variables[v.name] = v.id;
-        v.valueKind = uint8_t(e.Choice("type", {{"integer", 0}, {"text", 1}}, 0, 1).value_or(0));
+        if (!Names::Add(e, v->Name, own, v->Id, "variable")) continue;
+        names.variables[v->Name] = v->Id;
+        v->ValueKind = uint8_t(e.Choice("type", {{"integer", 0}, {"text", 1}}, 0, 1).value_or(0));
         if (!e.Has("type")) e.Fail("type", "missing (expected \"integer\" or \"text\")");
-        if (v.valueKind == 0)
-            v.intValue = int32_t(e.Int("value", 0, INT32_MIN, INT32_MAX));
+        if (v->ValueKind == vz::kValueInteger)
+            v->Value = int32_t(e.Int("value", 0, INT32_MIN, INT32_MAX));
         else
-            v.textValue = e.Text("value", "");
-        out.variables.push_back(std::move(v));
+            v->Value = e.Text("value", "");
+        out.model->UserVariables.push_back(v.get());
+        out.model->Variables.push_back(std::move(v));
     }
 }
 
@@ -173,10 +178,10 @@ void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage
         e.AllowOnly({"name", "file", "kind"});
         auto file = e.MaybeText("file", true);
         if (!file) continue;
-        CompiledSound sound;
+        vz::TZunaSound sound;
         // The loader keeps only the file-name part of a sound's name.
-        sound.name = e.Text("name", std::filesystem::path(*file).filename().string());
-        if (sound.name.find_first_of("\\/") != std::string::npos)
+        sound.Name = e.Text("name", std::filesystem::path(*file).filename().string());
+        if (sound.Name.find_first_of("\\/") != std::string::npos)
             e.Fail("name", "a sound name is a file name without folders");
         uint16_t kind = SoundKindOf(*file);
         if (e.Has("kind"))
@@ -184,19 +189,20 @@ void CompileSounds(const Entry& top, const std::string& baseDir, CompiledPackage
         else if (kind == 0)
             e.Fail("file", "cannot tell the sound kind from " + Quoted(*file) +
                                " (use .wav, .mid, .mp3, .mod, .it, .s3m, .xm or give \"kind\")");
-        sound.kind = kind;
+        sound.Kind = kind;
         auto content = ReadManifestFile(e, "file", baseDir, *file);
         if (!content) continue;
-        sound.content = std::move(*content);
+        sound.Content = std::move(*content);
+        const vz::Bytes& bytes = sound.Content;
         if (kind == vz::kSoundWave &&
-            (sound.content.size() < 12 ||
-             std::string(sound.content.begin(), sound.content.begin() + 4) != "RIFF" ||
-             std::string(sound.content.begin() + 8, sound.content.begin() + 12) != "WAVE")) {
+            (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
+             std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")) {
             e.Fail("file", Quoted(*file) + " is not a WAVE file (kind 101 plays WAVE data)");
             continue;
         }
-        if (!Names::Add(e, sound.name, names.sounds, int32_t(out.sounds.size()), "sound")) continue;
-        out.sounds.push_back(std::move(sound));
+        if (!Names::Add(e, sound.Name, names.sounds, int32_t(out.model->Sounds.size()), "sound"))
+            continue;
+        out.model->Sounds.push_back(std::move(sound));
     }
 }
 
@@ -206,13 +212,13 @@ void NameScripts(const Entry& top, CompiledPackage& out, NameTables& names) {
     if (!list) return;
     for (size_t i = 0; i < list->size(); ++i) {
         Entry e((*list)[i], Label("scripts", i, (*list)[i]), top.Report());
-        CompiledScript s;
-        s.id = int32_t(i) + 1;
+        auto s = std::make_unique<vz::TZunaScript>();
+        s->Id = int32_t(i) + 1;
         if (e.IsObject()) {
-            s.name = e.MaybeText("name", true).value_or("");
-            Names::Add(e, s.name, names.scripts, s.id, "script");
+            s->Name = e.MaybeText("name", true).value_or("");
+            Names::Add(e, s->Name, names.scripts, s->Id, "script");
         }
-        out.scripts.push_back(std::move(s));
+        out.model->Scripts.push_back(std::move(s));
     }
 }
 
@@ -223,18 +229,18 @@ void CompileScripts(const Entry& top, CompiledPackage& out, const NameTables& na
         Entry e((*list)[i], Label("scripts", i, (*list)[i]), top.Report());
         if (!e.Json().is_object()) continue;
         e.AllowOnly({"name", "description", "trigger", "actions", "stored"});
-        CompiledScript& s = out.scripts[i];
-        s.description = e.Text("description", "");
-        s.trigger = int32_t(e.Choice("trigger", kTriggers, N(Trigger::None), N(Trigger::Restored))
+        vz::TZunaScript& s = *out.model->Scripts[i];
+        s.Description = e.Text("description", "");
+        s.Trigger = int32_t(e.Choice("trigger", kTriggers, N(Trigger::None), N(Trigger::Restored))
                                 .value_or(N(Trigger::None)));
         if (!e.Has("actions")) e.Fail("actions", "missing (expected a list of actions)");
-        s.actions = CompileActions(e, "actions", names);
+        s.Actions = CompileActions(e, "actions", names);
         if (const ManifestJson* stored = e.Array("stored")) {
             if (stored->size() != 2 || !(*stored)[0].is_number_integer() ||
                 !(*stored)[1].is_number_integer())
                 e.Fail("stored", "expected two integers");
             else
-                s.stored1 = (*stored)[0].get<int32_t>(), s.stored2 = (*stored)[1].get<int32_t>();
+                s.Stored[0] = (*stored)[0].get<int32_t>(), s.Stored[1] = (*stored)[1].get<int32_t>();
         }
     }
 }
@@ -244,32 +250,34 @@ void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& name
     if (!list) return;
     std::map<std::string, int32_t> captions;
     std::vector<Entry> entries;
+    std::vector<vz::TZunaMenu>& menus = out.model->Menus;
     for (size_t i = 0; i < list->size(); ++i) {
         Entry e((*list)[i], Label("menus", i, (*list)[i]), top.Report());
-        CompiledMenu m;
+        vz::TZunaMenu m;
         if (e.IsObject()) {
             e.AllowOnly({"caption", "parent", "script", "visible", "enabled", "transparent_color"});
-            m.caption = e.MaybeText("caption", true).value_or("");
-            if (m.caption.empty())
+            m.Caption = e.MaybeText("caption", true).value_or("");
+            if (m.Caption.empty())
                 e.Fail("caption", "a menu entry needs a caption");
-            else if (!captions.emplace(Upper(m.caption), int32_t(i)).second)
-                e.Fail("caption", "duplicate caption " + Quoted(m.caption) +
+            else if (!captions.emplace(Upper(m.Caption), int32_t(i)).second)
+                e.Fail("caption", "duplicate caption " + Quoted(m.Caption) +
                                       " (entries are found by caption, ignoring case)");
-            m.parent = e.Text("parent", "");
-            m.scriptId = ScriptRef(e, "script", names);
-            m.flags = (e.Bool("visible", true) ? 1 : 0) | (e.Bool("enabled", true) ? 2 : 0);
+            m.ParentCaption = e.Text("parent", "");
+            m.ScriptId = ScriptRef(e, "script", names);
+            m.Flags = (e.Bool("visible", true) ? vz::kMenuVisible : 0) |
+                      (e.Bool("enabled", true) ? vz::kMenuEnabled : 0);
             if (auto c = e.Color("transparent_color")) {
                 // Stored as a Windows colour, 0x00BBGGRR.
-                m.transparentColor = int32_t((*c & 0xff) << 16 | (*c & 0xff00) | (*c >> 16));
-                m.flags |= 4;
+                m.TransparentColor = int32_t((*c & 0xff) << 16 | (*c & 0xff00) | (*c >> 16));
+                m.Flags |= vz::kMenuImageTransparent;
             }
         }
-        out.menus.push_back(std::move(m));
+        menus.push_back(std::move(m));
         entries.push_back(e);
     }
     // A submenu names its parent entry; parents must exist and must not loop.
-    for (size_t i = 0; i < out.menus.size(); ++i) {
-        std::string parent = out.menus[i].parent;
+    for (size_t i = 0; i < menus.size(); ++i) {
+        std::string parent = menus[i].ParentCaption;
         if (parent.empty()) continue;
         auto it = captions.find(Upper(parent));
         if (it == captions.end()) {
@@ -277,22 +285,21 @@ void CompileMenus(const Entry& top, CompiledPackage& out, const NameTables& name
             continue;
         }
         size_t steps = 0;
-        for (std::string p = parent; !p.empty() && steps <= out.menus.size(); ++steps) {
+        for (std::string p = parent; !p.empty() && steps <= menus.size(); ++steps) {
             auto at = captions.find(Upper(p));
             if (at == captions.end()) break;
-            p = out.menus[size_t(at->second)].parent;
+            p = menus[size_t(at->second)].ParentCaption;
         }
-        if (steps > out.menus.size())
+        if (steps > menus.size())
             entries[i].Fail("parent", "the menu entries' parents form a loop");
     }
     // The player fills a submenu walking the entries from the last to the
     // first, so siblings are stored in reverse: authors see list order.
     std::map<std::string, std::vector<size_t>> siblings;
-    for (size_t i = 0; i < out.menus.size(); ++i)
-        if (!out.menus[i].parent.empty()) siblings[Upper(out.menus[i].parent)].push_back(i);
+    for (size_t i = 0; i < menus.size(); ++i)
+        if (!menus[i].ParentCaption.empty()) siblings[Upper(menus[i].ParentCaption)].push_back(i);
     for (const auto& [parent, at] : siblings)
-        for (size_t a = 0, b = at.size() - 1; a < b; ++a, --b)
-            std::swap(out.menus[at[a]], out.menus[at[b]]);
+        for (size_t a = 0, b = at.size() - 1; a < b; ++a, --b) std::swap(menus[at[a]], menus[at[b]]);
 }
 
 void NamePlayLists(const Entry& top, NameTables& names) {
@@ -313,12 +320,13 @@ void CompilePlayLists(const Entry& top, CompiledPackage& out, const NameTables& 
         Entry e((*list)[i], Label("playlists", i, (*list)[i]), top.Report());
         if (!e.IsObject()) continue;
         e.AllowOnly({"name", "mode", "items", "text2", "value"});
-        CompiledPlayList p;
-        p.name = e.MaybeText("name", true).value_or("");
-        if (p.name.empty()) e.Fail("name", "a play list needs a name");
-        p.text2 = e.Text("text2", "");
-        p.mode = uint8_t(e.Choice("mode", {{"ordered", 0}, {"random", 1}}, 0, 255).value_or(0));
-        p.value = int16_t(e.Int("value", 0, INT16_MIN, INT16_MAX));
+        vz::TPlayList p;
+        p.Name = e.MaybeText("name", true).value_or("");
+        if (p.Name.empty()) e.Fail("name", "a play list needs a name");
+        p.Text2 = e.Text("text2", "");
+        p.Mode = uint8_t(e.Choice("mode", {{"ordered", 0}, {"random", 1}}, 0, 255).value_or(0));
+        // Stored as two bytes: a negative value keeps its bits.
+        p.Value = uint16_t(int16_t(e.Int("value", 0, INT16_MIN, INT16_MAX)));
         if (const ManifestJson* items = e.Array("items", true)) {
             for (size_t k = 0; k < items->size(); ++k) {
                 Entry item((*items)[k], e.PathOf("items") + "[" + std::to_string(k) + "]",
@@ -331,10 +339,10 @@ void CompilePlayLists(const Entry& top, CompiledPackage& out, const NameTables& 
                     ToPackageText((*items)[k].get<std::string>(), item.Where(), top.Report());
                 if (!name) continue;
                 CheckAnimationRef(item, "", *name, names);
-                p.items.push_back(*name);
+                p.Items.push_back(*name);
             }
         }
-        out.playlists.push_back(std::move(p));
+        out.model->PlayLists.push_back(std::move(p));
     }
 }
 
@@ -343,15 +351,15 @@ void NameForms(const Entry& top, CompiledPackage& out, NameTables& names) {
     if (!list) return;
     for (size_t i = 0; i < list->size(); ++i) {
         Entry e((*list)[i], Label("forms", i, (*list)[i]), top.Report());
-        CompiledForm f;
-        f.id = int32_t(i) + 1;
+        auto f = std::make_unique<vz::TZunaForm>();
+        f->Id = int32_t(i) + 1;
         if (e.IsObject()) {
-            f.name = e.MaybeText("name", true).value_or("");
-            if (Names::Add(e, f.name, names.forms, f.id, "form") && f.name != Upper(f.name))
+            f->Name = e.MaybeText("name", true).value_or("");
+            if (Names::Add(e, f->Name, names.forms, f->Id, "form") && f->Name != Upper(f->Name))
                 out.warnings.push_back(e.PathOf("name") + ": the player finds forms by name " +
                                        "only when the name is upper case");
         }
-        out.forms.push_back(std::move(f));
+        out.model->Forms.push_back(std::move(f));
     }
 }
 
@@ -362,7 +370,7 @@ void CompileForms(const Entry& top, const std::string& baseDir, CompiledPackage&
     for (size_t i = 0; i < list->size(); ++i) {
         Entry e((*list)[i], Label("forms", i, (*list)[i]), top.Report());
         if (!e.Json().is_object()) continue;
-        out.forms[i].definition = CompileFormDefinition(e, names, baseDir);
+        out.model->Forms[i]->Definition = CompileFormDefinition(e, names, baseDir);
     }
 }
 
@@ -421,13 +429,14 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
             Entry c(top.Json().at("character"), "character", problems);
             if (c.IsObject()) {
                 c.AllowOnly({"title", "about", "version", "author", "link"});
-                out.character.given = true;
-                out.character.title = c.Text("title", "");
-                out.character.about = c.Text("about", "");
-                out.character.version = c.Text("version", "");
-                out.character.author = c.Text("author", "");
-                out.character.link = c.Text("link", "");
-                if (out.character.title.find_first_not_of(' ') == std::string::npos)
+                vz::TZPF& zpf = *out.model;
+                zpf.HasCharacterRecord = true;
+                zpf.Title = c.Text("title", "");
+                zpf.AboutText = c.Text("about", "");
+                zpf.CharacterVersion = c.Text("version", "");
+                zpf.Author = c.Text("author", "");
+                zpf.Link = c.Text("link", "");
+                if (zpf.Title.find_first_not_of(' ') == std::string::npos)
                     c.Fail("title", "a character needs a title (its window and tray name)");
             }
         }
@@ -443,7 +452,7 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
                     continue;
                 }
                 if (auto t = ToPackageText((*table)[i].get<std::string>(), where, problems))
-                    out.textTable.push_back(*t);
+                    out.model->TextTable.push_back(*t);
             }
         NameTables names;
         CompileVariables(top, out, names);
@@ -461,17 +470,19 @@ CompiledPackage CompileManifestText(const std::string& text, const std::string& 
     if (!problems.Empty()) throw EManifestError(std::move(problems.List()));
     // The player falls back to an idle animation whenever nothing else plays;
     // without one the character shows its last frame and never moves again.
-    const bool hasIdle = std::any_of(out.animations.begin(), out.animations.end(), [](const auto& a) {
-        return a.kind == vz::kKindIdle && a.subkind == 0;
+    const auto& animations = out.model->Animations;
+    const bool hasIdle = std::any_of(animations.begin(), animations.end(), [](const auto& a) {
+        return a.Kind == vz::kKindIdle && a.Subkind == 0;
     });
     if (!hasIdle)
         out.warnings.push_back(
             "animations: no idle animation (\"kind\": \"idle\", subkind 0); the character "
             "has nothing to play between scripts");
-    out.nextAnimationId = int32_t(out.animations.size()) + 1;
-    out.nextScriptId = int32_t(out.scripts.size()) + 1;
-    out.nextFormId = int32_t(out.forms.size()) + 1;
-    out.nextVariableId = int32_t(out.variables.size()) + 1;
+    vz::TZPF& zpf = *out.model;
+    zpf.NextAnimationId = int32_t(zpf.Animations.size()) + 1;
+    zpf.NextScriptId = int32_t(zpf.Scripts.size()) + 1;
+    zpf.NextFormId = int32_t(zpf.Forms.size()) + 1;
+    zpf.NextVariableId = int32_t(zpf.Variables.size()) + 1;
     return out;
 }
 
