@@ -22,6 +22,10 @@ MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
 TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
     : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {
     StartSystemState(state_, platform_);
+    temporaryFiles_ = std::make_unique<TTemporaryFile>(platform_, [random = platform_.random](int n) {
+        return random ? int(random->Below(n)) : 0;
+    });
+    state_.TemporaryFiles = temporaryFiles_.get();
 }
 
 TfmPlayer::~TfmPlayer() {
@@ -29,6 +33,8 @@ TfmPlayer::~TfmPlayer() {
     Tray.reset();
     Characters.clear();
     extraFiles_.clear();
+    state_.TemporaryFiles = nullptr;
+    temporaryFiles_.reset();
     // The authoring tool hands over a temporary package under this exact name.
     if (!args_.empty() && IsPreviewPackage(args_[0])) {
         std::error_code ec;

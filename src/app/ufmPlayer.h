@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "data/uTemporaryFile.h"
 #include "expr/SystemState.h"
 #include "package/ExtraFiles.h"
 #include "platform/Platform.h"
@@ -67,6 +68,9 @@ private:
     std::vector<std::string> args_;
     Image icon_;
     TSystemState state_;
+    // One for the whole process: made at start (purging what an earlier run
+    // left behind), freed after the characters (purging what this run made).
+    std::unique_ptr<TTemporaryFile> temporaryFiles_;
     // The extra files the characters' programs carried; removed at the end.
     std::vector<WrittenExtraFiles> extraFiles_;
     bool closing_ = false;

@@ -1,5 +1,6 @@
 #include "data/uTemporaryFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -111,10 +112,25 @@ std::string TTemporaryFile::WriteTempFile(const std::string& extension, const vo
             platform_.dialogs->ShowMessage("Error creating temporary file", MessageKind::Error);
         return {};
     }
-    files_.push_back(path);
-    std::string stored = settings_.ReadText("DeleteList", "");
-    settings_.WriteText("DeleteList", stored.empty() ? path : stored + kDeleteListSeparator + path);
+    Remember("DeleteList", files_, path);
     return path;
+}
+
+void TTemporaryFile::Remember(const char* setting, std::vector<std::string>& list,
+                              const std::string& path) {
+    list.push_back(path);
+    std::string stored = settings_.ReadText(setting, "");
+    settings_.WriteText(setting, stored.empty() ? path : stored + kDeleteListSeparator + path);
+}
+
+void TTemporaryFile::Register(const std::string& path) {
+    if (std::find(files_.begin(), files_.end(), path) == files_.end())
+        Remember("DeleteList", files_, path);
+}
+
+void TTemporaryFile::RegisterFolder(const std::string& path) {
+    if (std::find(folders_.begin(), folders_.end(), path) == folders_.end())
+        Remember("DeleteFolder", folders_, path);
 }
 
 void TTemporaryFile::Purge() {

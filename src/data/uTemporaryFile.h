@@ -36,6 +36,10 @@ public:
     // Writes the data to a new file and lists it for deletion. On failure
     // shows "Error creating temporary file" and returns the empty path.
     std::string WriteTempFile(const std::string& extension, const void* data, size_t size);
+    // Lists a file or folder someone else wrote into the temporary folder, so
+    // it is deleted at exit, or at the next start after a crash.
+    void Register(const std::string& path);
+    void RegisterFolder(const std::string& path);
     // Deletes the listed files and (empty) folders that exist; what cannot be
     // deleted stays listed. Stores both lists.
     void Purge();
@@ -49,6 +53,7 @@ public:
 
 private:
     std::string Folder();
+    void Remember(const char* setting, std::vector<std::string>& list, const std::string& path);
     int Draw(int n);
 
     const Platform& platform_;

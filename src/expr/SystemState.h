@@ -10,6 +10,7 @@
 namespace vz {
 
 struct Platform;
+class TTemporaryFile;
 
 struct TSystemState {
     int32_t TimerCounter = 0;
@@ -35,6 +36,11 @@ struct TSystemState {
     // Where live values (screen, clock, cursor, windows, random numbers)
     // come from; with none, live values read 0.
     const Platform* platform = nullptr;
+    // The process's temporary-file manager, made by the launcher at start
+    // (purging what an earlier run left) and freed at exit. With none, what a
+    // character leaves in the temporary folder is not listed for deletion and
+    // embedded movies are not written.
+    TTemporaryFile* TemporaryFiles = nullptr;
 };
 
 }  // namespace vz

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "data/uTemporaryFile.h"
 #include "expr/SystemState.h"
 #include "package/uZPF.h"
 #include "script/ScriptRunner.h"
@@ -74,9 +75,14 @@ void CharacterForms::Connect(Entry& entry) {
         if (hooks_.popupMenu) hooks_.popupMenu(screen);
     };
     form.OnWriteTempFile = [this](const std::string& extension, const Bytes& data) {
-        return hooks_.writeTempFile ? hooks_.writeTempFile(extension, data) : std::string();
+        TTemporaryFile* files = state_.TemporaryFiles;
+        return files ? files->WriteTempFile(extension, data.data(), data.size()) : std::string();
     };
-    form.OnTemporaryPath = [this](const std::string& path, bool) { temporary_.push_back(path); };
+    form.OnTemporaryPath = [this](const std::string& path, bool folder) {
+        temporary_.push_back(path);
+        if (TTemporaryFile* files = state_.TemporaryFiles)
+            folder ? files->RegisterFolder(path) : files->Register(path);
+    };
     form.OnDownloadMovie = [this](const TfmCustomForm::MovieRequest& request, bool& handled, Bytes& data) {
         if (DownloadMovie) DownloadMovie(request, handled, data);
     };

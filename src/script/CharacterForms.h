@@ -26,16 +26,14 @@ public:
     struct Hooks {
         // The character's popup menu at a screen point.
         std::function<void(Point screen)> popupMenu;
-        // Writes data to a new temporary file listed for deletion; its path
-        // or empty.
-        std::function<std::string(const std::string& extension, const Bytes& data)> writeTempFile;
     };
 
     // The form windows join state's own-window list while they live.
     CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner, TSystemState& state,
                    Hooks hooks);
     // Deletes the files and (emptied) folders the forms left in the
-    // temporary folder.
+    // temporary folder. They are listed with the process's temporary-file
+    // manager too, so a crash leaves them only until the next start.
     ~CharacterForms();
     CharacterForms(const CharacterForms&) = delete;
     CharacterForms& operator=(const CharacterForms&) = delete;

@@ -37,13 +37,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
     forms_ = std::make_unique<CharacterForms>(
         p, *package_, *runner_, state_,
         CharacterForms::Hooks{
-            .popupMenu = [this](Point screen) { ShowPopupMenu(screen); },
-            .writeTempFile = [this](const std::string& extension, const Bytes& data) {
-                if (!temporaryFiles_)
-                    temporaryFiles_ = std::make_unique<TTemporaryFile>(
-                        platform_, [rnd = platform_.random](int n) { return int(rnd->Below(n)); });
-                return temporaryFiles_->WriteTempFile(extension, data.data(), data.size());
-            }});
+            .popupMenu = [this](Point screen) { ShowPopupMenu(screen); }});
     canvases_ = std::make_unique<Canvases>(*p.windows, *p.painter);
     canvases_->OnRunScript = [this](int32_t scriptId) {
         runner_->RunEvent([&] { runner_->FireScript(scriptId, TSender{}, "", ""); });

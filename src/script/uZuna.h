@@ -13,7 +13,6 @@
 #include <string>
 
 #include "display/CharacterStage.h"
-#include "data/uTemporaryFile.h"
 #include "display/CharacterVoice.h"
 #include "display/Canvases.h"
 #include "expr/SystemState.h"
@@ -134,9 +133,6 @@ private:
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;
     std::unique_ptr<CharacterForms> forms_;
-    // Made on the first file a form writes (the settings it reads and purges
-    // are not touched by characters that write none).
-    std::unique_ptr<TTemporaryFile> temporaryFiles_;
     std::unique_ptr<Canvases> canvases_;
     std::unique_ptr<XmlDocuments> xml_;
     std::unique_ptr<IHttpTransport> noNetwork_;  // when the platform has no transport

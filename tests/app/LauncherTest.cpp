@@ -9,6 +9,8 @@
 
 #include "ModelFixture.h"
 #include "app/ufmPlayer.h"
+#include "data/RegistrySettings.h"
+#include "data/uTemporaryFile.h"
 #include "expr/SystemState.h"
 #include "platform/sim/SimMenus.h"
 #include "platform/sim/SimPlatform.h"
@@ -255,6 +257,28 @@ TEST_F(LauncherTest, AProgramWithoutPackageEndsWithNoStartCode) {
     player.FormCreate();
     EXPECT_EQ(Shown(), std::vector<std::string>{"No OnIdle/Startup code"});
     EXPECT_TRUE(sim.Clock().QuitRequested());
+}
+
+// One temporary-file manager for the whole program: what an earlier run left
+// goes at start, what this run's characters wrote goes when the launcher ends.
+TEST_F(LauncherTest, TheTemporaryFilesOfARunGoAtItsEndAndLeftoversAtTheNextStart) {
+    const std::string temp = sim.Get().folders->TempFolder();
+    const std::string leftover = temp + "/0_12.wav";
+    std::ofstream(leftover) << "left by a crash";
+    RegistrySettings(sim.Get()).WriteText("DeleteList", ";%;" + leftover);
+    std::string written;
+    {
+        TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
+        EXPECT_FALSE(std::filesystem::exists(leftover));
+        player.FormCreate();
+        ASSERT_EQ(player.Characters.size(), 1u);
+        TTemporaryFile* files = player.State().TemporaryFiles;
+        ASSERT_NE(files, nullptr);
+        written = files->WriteTempFile("SWF", "movie", 5);
+        EXPECT_TRUE(std::filesystem::exists(written));
+    }
+    EXPECT_FALSE(written.empty());
+    EXPECT_FALSE(std::filesystem::exists(written));
 }
 
 TEST_F(LauncherTest, TheAuthoringToolsPreviewFileIsDeletedWhenTheLauncherEnds) {

@@ -119,6 +119,33 @@ TEST(TemporaryFile, WhatARunLeftBehindIsPurgedAtTheNextStart) {
     EXPECT_EQ(Stored(env, "DeleteList"), "");
 }
 
+// An HTML document and the picture folders a form writes itself are listed
+// like the manager's own files: once, and a folder only after what it holds.
+TEST(TemporaryFile, FilesAndFoldersOthersWroteAreListedOnceAndPurged) {
+    SimEnvironment env;
+    std::string temp = env.TempFolder();
+    std::string folder = temp + "/pictures";
+    std::string file = folder + "/a.gif";
+    std::string document = temp + "/page.htm";
+    fs::create_directories(folder);
+    Touch(file);
+    Touch(document);
+    {
+        TTemporaryFile manager(env.platform, Sequence({1}));
+        manager.Register(document);
+        manager.RegisterFolder(folder);
+        manager.Register(file);
+        manager.Register(document);
+        EXPECT_EQ(manager.Files(), (std::vector<std::string>{document, file}));
+        EXPECT_EQ(Stored(env, "DeleteList"), document + ";%;" + file);
+        EXPECT_EQ(Stored(env, "DeleteFolder"), folder);
+    }
+    EXPECT_FALSE(fs::exists(document));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(Stored(env, "DeleteList"), "");
+    EXPECT_EQ(Stored(env, "DeleteFolder"), "");
+}
+
 TEST(TemporaryFile, ListedFilesSurviveACrashAndGoAtTheNextStart) {
     SimEnvironment env;
     // Never destroyed, like the manager of a run that crashed (kept reachable

@@ -21,6 +21,7 @@
 #include "app/LaunchOptions.h"
 #include "package/ExtraFiles.h"
 #include "data/WireStream.h"
+#include "data/uTemporaryFile.h"
 #include "expr/SystemState.h"
 #include "platform/sim/MediaTrace.h"
 #include "platform/sim/SimPlatform.h"
@@ -443,6 +444,11 @@ int RunPackage(const std::vector<std::string>& args) {
             throw std::runtime_error("--audio-out: cannot write " + o.audioOut);
         vz::TSystemState state;
         state.platform = &sim.Get();
+        // As the player's: what the character leaves in the temporary folder goes at the end.
+        vz::TTemporaryFile temporaryFiles(sim.Get(), [random = sim.Get().random](int n) {
+            return random ? int(random->Below(n)) : 0;
+        });
+        state.TemporaryFiles = &temporaryFiles;
 
         std::vector<std::string> warnings;
         auto zpf = LoadPackage(o.package, warnings);
