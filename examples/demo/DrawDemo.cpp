@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kSize = 96;  // frame width and height
 constexpr int kSuper = 4;  // samples per pixel in each direction
+constexpr double kHalfCovered = 0.5;  // coverage from which an edge pixel is shown
 constexpr double kPi = 3.14159265358979323846;
 
 struct Rgb {
@@ -109,7 +110,11 @@ public:
             sdf, [colour](double, double) { return colour; }, x0, y0, x1, y1, grow, opacity);
     }
 
-    // Averages the samples into 0xAARRGGBB pixels (straight alpha).
+    // Averages the samples into 0xAARRGGBB pixels. A character window is cut
+    // to its shape pixel by pixel, so a pixel is either shown or not: the
+    // antialiasing smooths the outline's colours, and each edge pixel at least
+    // half covered is kept solid (the cut the player's build tool would make,
+    // done here so the art builds without warnings).
     std::vector<uint32_t> Resolve() const {
         std::vector<uint32_t> out(size_t(kSize) * kSize);
         const int n = kSize * kSuper;
@@ -125,7 +130,8 @@ public:
                 auto channel = [&](double v) {
                     return a > 0 ? uint32_t(std::lround(std::clamp(v / s[3], 0.0, 1.0) * 255)) : 0u;
                 };
-                out[size_t(y) * kSize + x] = uint32_t(std::lround(a * 255)) << 24 |
+                const uint32_t alpha = a >= kHalfCovered ? 0xff : 0;
+                out[size_t(y) * kSize + x] = alpha << 24 |
                                              channel(s[0]) << 16 | channel(s[1]) << 8 |
                                              channel(s[2]);
             }

@@ -15,6 +15,10 @@ export TMPDIR="$WORK/tmp"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The demo is what authors copy first: its manifest checks clean, no warnings.
+"$ZPF" check --strict "$BUILD/examples/demo/bimble.json" > check.out 2>&1 ||
+  { cat check.out >&2; fail "the demo's manifest has problems or warnings"; }
+
 "$ZPF" dump "$BUILD/examples/demo.zpf" > demo.json || fail "dump of the demo"
 python3 - <<'PY' || fail "the demo lacks something"
 import json
