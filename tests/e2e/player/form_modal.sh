@@ -31,9 +31,11 @@ build_package '{
 
 asking() { xdotool search --onlyvisible --name "Modal question" 2>/dev/null | head -n1 | grep .; }
 visible_count() { xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l; }
-# menu_entry N: right click on the character, choose the N-th package entry.
+# menu_entry N D: right click on the character at (D, D) inside it, choose
+# the N-th package entry. (Each click goes to a new point: a pointer that
+# does not move keeps xdotool waiting for it to.)
 menu_entry() {
-  click $((X + 30)) $((Y + 30)) 3
+  click $((X + $2)) $((Y + $2)) 3
   sleep 0.5
   local keys=()
   for _ in $(seq 1 "$1"); do keys+=(Down); done
@@ -45,18 +47,18 @@ wait_until 15 character_window "$PLAYER_PID" 60 60 || fail "the character window
 WIN=$(character_window "$PLAYER_PID" 60 60)
 read -r X Y < <(window_origin "$WIN")
 
-menu_entry 2
+menu_entry 2 20
 wait_until 10 asking || fail "Ask me did not open the modal form"
 FORM=$(asking)
 sleep 0.5
 BEFORE=$(visible_count)
 
 # While the form is open: no menu comes up, and its entry does not run.
-click $((X + 30)) $((Y + 30)) 3
+click $((X + 25)) $((Y + 25)) 3
 sleep 1
 [ "$(visible_count)" -eq "$BEFORE" ] || fail "a menu opened while the modal form was open"
 xdotool key --clearmodifiers Escape
-menu_entry 1
+menu_entry 1 35
 sleep 1.5
 character_window "$PLAYER_PID" 60 60 >/dev/null || fail "the menu ran its entry while the modal form was open"
 asking >/dev/null || fail "the modal form went away by itself"
@@ -66,6 +68,6 @@ read -r FX FY < <(window_origin "$FORM")
 click $((FX + 100)) $((FY + 53))
 wait_until 10 bash -c "! xdotool search --onlyvisible --name 'Modal question' | grep -q ." ||
   fail "the Close button did not hide the modal form"
-menu_entry 1
+menu_entry 1 40
 wait_until 10 character_window "$PLAYER_PID" 80 40 || fail "the menu did not work after the modal form closed"
 echo "ok"
