@@ -31,12 +31,15 @@ build_package '{
 
 asking() { xdotool search --onlyvisible --name "Modal question" 2>/dev/null | head -n1 | grep .; }
 visible_count() { xdotool search --onlyvisible --pid "$PLAYER_PID" 2>/dev/null | wc -l; }
-# menu_entry N D: right click on the character at (D, D) inside it, choose
-# the N-th package entry. (Each click goes to a new point: a pointer that
-# does not move keeps xdotool waiting for it to.)
-menu_entry() {
-  click $((X + $2)) $((Y + $2)) 3
-  sleep 0.5
+menu_shown() { [ "$(visible_count)" -gt "$BASE" ]; }
+# right_click D: a right click at (D, D) inside the character. (Each click
+# goes to a new point: a pointer that does not move keeps xdotool waiting.)
+right_click() {
+  BASE=$(visible_count)
+  click $((X + $1)) $((Y + $1)) 3
+}
+# choose N: the N-th package entry of an open menu.
+choose() {
   local keys=()
   for _ in $(seq 1 "$1"); do keys+=(Down); done
   xdotool key --clearmodifiers "${keys[@]}" Return
@@ -47,18 +50,19 @@ wait_until 15 character_window "$PLAYER_PID" 60 60 || fail "the character window
 WIN=$(character_window "$PLAYER_PID" 60 60)
 read -r X Y < <(window_origin "$WIN")
 
-menu_entry 2 20
+right_click 20
+wait_until 5 menu_shown || fail "the menu did not open"
+choose 2
 wait_until 10 asking || fail "Ask me did not open the modal form"
 FORM=$(asking)
 sleep 0.5
-BEFORE=$(visible_count)
 
 # While the form is open: no menu comes up, and its entry does not run.
-click $((X + 25)) $((Y + 25)) 3
+right_click 25
 sleep 1
-[ "$(visible_count)" -eq "$BEFORE" ] || fail "a menu opened while the modal form was open"
+menu_shown && fail "a menu opened while the modal form was open"
 xdotool key --clearmodifiers Escape
-menu_entry 1 35
+choose 1
 sleep 1.5
 character_window "$PLAYER_PID" 60 60 >/dev/null || fail "the menu ran its entry while the modal form was open"
 asking >/dev/null || fail "the modal form went away by itself"
@@ -68,6 +72,8 @@ read -r FX FY < <(window_origin "$FORM")
 click $((FX + 100)) $((FY + 53))
 wait_until 10 bash -c "! xdotool search --onlyvisible --name 'Modal question' | grep -q ." ||
   fail "the Close button did not hide the modal form"
-menu_entry 1 40
-wait_until 10 character_window "$PLAYER_PID" 80 40 || fail "the menu did not work after the modal form closed"
+right_click 40
+wait_until 5 menu_shown || fail "the menu did not open after the modal form closed"
+choose 1
+wait_until 10 character_window "$PLAYER_PID" 80 40 || fail "the menu's entry did not run after the modal form closed"
 echo "ok"
