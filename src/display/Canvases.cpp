@@ -23,6 +23,10 @@ bool InEnum(int32_t value, int32_t count) {
 // The window showing one slot, with the snapshot it shows and the region cut
 // from it.
 struct Canvases::Form {
+    ~Form() {
+        if (onGone && window) onGone(window->Id());
+    }
+    std::function<void(WindowId)> onGone;
     // The window goes before its handler.
     std::unique_ptr<ClickHandler> handler;
     std::unique_ptr<IWindow> window;
@@ -267,6 +271,10 @@ void Canvases::ShowCanvas(int32_t x, int32_t y) {
         form->window = windows_.CreateWindow(options);
         form->handler = std::make_unique<ClickHandler>(*this, *form);
         form->window->SetHandler(form->handler.get());
+        form->onGone = [this](WindowId id) {
+            if (OnWindowGone) OnWindowGone(id);
+        };
+        if (OnWindowMade) OnWindowMade(form->window->Id());
         slot->form = std::move(form);
     }
     Form& form = *slot->form;

@@ -128,6 +128,11 @@ public:
     // Reports shown and hidden canvases (the simulated desktop traces these).
     std::function<void(int32_t slot, const Rect& bounds, const Image& picture)> OnShow;
     std::function<void(int32_t slot)> OnHide;
+    // A canvas window was made, and one goes for good: the character keeps
+    // its own windows apart from other programs' (placement, the active
+    // window).
+    std::function<void(WindowId id)> OnWindowMade;
+    std::function<void(WindowId id)> OnWindowGone;
 
 private:
     class ClickHandler;

@@ -84,8 +84,28 @@ void CharacterForms::Connect(Entry& entry) {
             folder ? files->RegisterFolder(path) : files->Register(path);
     };
     form.OnDownloadMovie = [this](const TfmCustomForm::MovieRequest& request, bool& handled, Bytes& data) {
-        if (DownloadMovie) DownloadMovie(request, handled, data);
+        if (DownloadMovie)
+            DownloadMovie(request, handled, data);
+        else
+            FetchMovie(request, handled, data);
     };
+}
+
+void CharacterForms::FetchMovie(const TfmCustomForm::MovieRequest& request, bool& handled, Bytes& data) {
+    if (!hooks_.httpGet) {
+        handled = true;
+        return;
+    }
+    HttpScripts scripts{.begin = request.startScript,
+                        .data = request.dataScript,
+                        .end = request.endScript,
+                        .failure = request.errorScript};
+    std::string body;
+    if (!hooks_.httpGet(request.address, scripts, body).ok()) {
+        handled = true;
+        return;
+    }
+    data.assign(body.begin(), body.end());
 }
 
 CharacterForms::Entry* CharacterForms::Find(int32_t formId) const {

@@ -12,6 +12,7 @@
 
 #include "display/ufmCustomForm.h"
 #include "platform/Platform.h"
+#include "script/HttpClient.h"
 
 namespace vz {
 
@@ -26,6 +27,10 @@ public:
     struct Hooks {
         // The character's popup menu at a screen point.
         std::function<void(Point screen)> popupMenu;
+        // A GET through the character's HTTP client, running the given
+        // progress and failure scripts; unset, movies at an address stay away.
+        std::function<HttpGetResult(const std::string& address, const HttpScripts& scripts, std::string& body)>
+            httpGet;
     };
 
     // The form windows join state's own-window list while they live.
@@ -38,8 +43,8 @@ public:
     CharacterForms(const CharacterForms&) = delete;
     CharacterForms& operator=(const CharacterForms&) = delete;
 
-    // Fetches a movie a form's movie control names; set by whoever owns the
-    // character's HTTP client. Without it movies fall back to their files.
+    // Fetches a movie a form's movie control names at an address. Unset,
+    // the movie comes through Hooks::httpGet (see FetchMovie).
     TfmCustomForm::DownloadMovieHook DownloadMovie;
 
     // The runtime form of a definition; null once it was closed for good.
@@ -77,6 +82,10 @@ private:
     Entry* Find(int32_t formId) const;
     void Connect(Entry& entry);
     void ShowEntry(Entry& entry, int32_t mode);
+    // The movie's bytes from its address, with the control's download
+    // scripts as the transfer's progress and failure scripts. A failed
+    // transfer leaves the control without a movie (handled).
+    void FetchMovie(const TfmCustomForm::MovieRequest& request, bool& handled, Bytes& data);
 
     const Platform& platform_;
     TZPF& package_;

@@ -1,5 +1,7 @@
 #include "script/uZuna.h"
 
+#include <algorithm>
+
 #include "package/SystemVariables.h"
 #include "platform/Instances.h"
 #include "script/FileLookup.h"
@@ -37,12 +39,19 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
     forms_ = std::make_unique<CharacterForms>(
         p, *package_, *runner_, state_,
         CharacterForms::Hooks{
-            .popupMenu = [this](Point screen) { ShowPopupMenu(screen); }});
+            .popupMenu = [this](Point screen) { ShowPopupMenu(screen); },
+            .httpGet = [this](const std::string& address, const HttpScripts& scripts, std::string& body) {
+                return HttpGet(address, scripts, body);
+            }});
     canvases_ = std::make_unique<Canvases>(*p.windows, *p.painter);
     canvases_->OnRunScript = [this](int32_t scriptId) {
         runner_->RunEvent([&] { runner_->FireScript(scriptId, TSender{}, "", ""); });
     };
     canvases_->OnPopupMenu = [this](Point screen) { ShowPopupMenu(screen); };
+    canvases_->OnWindowMade = [&own = state_.OwnWindows](WindowId id) { own.push_back(int64_t(id)); };
+    canvases_->OnWindowGone = [&own = state_.OwnWindows](WindowId id) {
+        own.erase(std::remove(own.begin(), own.end(), int64_t(id)), own.end());
+    };
     xml_ = std::make_unique<XmlDocuments>(XmlDocumentServices{
         .texts = texts_.get(),
         .folders = p.folders,

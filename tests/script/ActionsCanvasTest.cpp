@@ -3,10 +3,12 @@
 // variables, and the window answers clicks and the stacking of the character.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CharacterFixture.h"
+#include "expr/SystemState.h"
 #include "package/Sha1.h"
 #include "platform/sim/CanvasTrace.h"
 #include "platform/sim/SimWindow.h"
@@ -219,6 +221,36 @@ TEST_F(CanvasActions, AShownCanvasRunsItsScriptOnClickAndFollowsStayOnTop) {
     // The shape survives the change of stacking.
     EXPECT_TRUE(CanvasWindow().GetRegion().Contains({2, 2}));
     EXPECT_FALSE(CanvasWindow().GetRegion().Contains({8, 8}));
+}
+
+TEST_F(CanvasActions, CanvasWindowsAreOwnWindowsWhileTheyLive) {
+    int32_t show = AddScript({
+        Do(ActionCode::NewCanvas, Params().Int(10).Int(10)),
+        Do(ActionCode::SetBrush, Params().Int(kRed).Int(kSolid)),
+        Do(ActionCode::FillRectangle, Params().Int(0).Int(0).Int(10).Int(10)),
+        Do(ActionCode::ShowCanvas, Params().Int(500).Int(400)),
+    });
+    int32_t renew = AddScript({Do(ActionCode::NewCanvas, Params().Int(10).Int(10))});
+    DesktopWindow editor;
+    editor.title = "Editor";
+    editor.rect = {100, 100, 400, 300};
+    editor.visible = true;
+    WindowId other = rig.Sim().Desktop().AddWindow(editor);
+    Start();
+    Run(show);
+    const std::vector<int64_t>& own = rig.State().OwnWindows;
+    WindowId canvas = CanvasWindow().Id();
+    EXPECT_NE(std::find(own.begin(), own.end(), int64_t(canvas)), own.end());
+
+    // The canvas holding the focus is skipped: the active window is the
+    // program below it, as scripts and sticking see it.
+    rig.Sim().Desktop().SetForeground(canvas);
+    EXPECT_EQ(rig.Zuna().Package().VariableByName("ACTIVE_WINDOW_ID")->AsInteger(), int32_t(other));
+    EXPECT_EQ(rig.Zuna().Package().VariableByName("ACTIVE_WINDOW_LEFT")->AsInteger(), 100);
+
+    // A new canvas in the slot ends the old window, which leaves the list.
+    Run(renew);
+    EXPECT_EQ(std::find(own.begin(), own.end(), int64_t(canvas)), own.end());
 }
 
 }  // namespace

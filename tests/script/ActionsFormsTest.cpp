@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "expr/SystemState.h"
 #include "package/FormControlRecords.h"
 #include "package/ZunaForm.h"
+#include "platform/sim/SimHttp.h"
 
 namespace vz {
 namespace {
@@ -24,6 +27,8 @@ constexpr int32_t kHideAllCode = 18;
 constexpr int32_t kGetPropertyCode = 32;
 constexpr int32_t kSetPropertyCode = 33;
 constexpr int32_t kCloseFormCode = 48;
+constexpr int32_t kSetTextVariableCode = 21;
+constexpr int32_t kTemplateTag = 15;
 
 TZPFExeAction ShowFormAct(int32_t id, int32_t mode = 0) {
     return Act(kShowFormCode, Params().Int(id).Int(mode).Done());
@@ -213,6 +218,53 @@ TEST_F(FormActions, FormsFollowStayOnTopAndAreOwnWindows) {
     EXPECT_EQ(w.StaysOnTop(), !before);
     rig.Zuna().MenuStayOnTop(true);
     EXPECT_EQ(w.StaysOnTop(), before);
+}
+
+TEST_F(FormActions, AMovieAtAnAddressIsFetchedIntoATemporaryFileWithItsDownloadScripts) {
+    auto note = [this](const std::string& mark) {
+        return AddScript({Act(kSetTextVariableCode, Params().VarRef(1).Text("<%OUT%>" + mark, kTemplateTag).Done())});
+    };
+    int32_t start = note("s"), data = note("d"), end = note("e"), error = note("X");
+    auto addMovieForm = [&](const std::string& name, const std::string& address) {
+        TMyForm form;
+        form.Name = name;
+        form.Width = 200;
+        form.Height = 100;
+        TMyFlash movie;
+        movie.Name = "CLIP";
+        movie.FlashFile.Kind = 2;
+        movie.FlashFile.Address = address;
+        movie.Scripts[kOnDownloadStart].ScriptId = start;
+        movie.Scripts[kOnDownloadData].ScriptId = data;
+        movie.Scripts[kOnDownloadEnd].ScriptId = end;
+        movie.Scripts[kOnDownloadError].ScriptId = error;
+        auto f = std::make_unique<TZunaForm>();
+        f->Id = rig.Package().NextFormId++;
+        f->Name = name;
+        f->Definition = WriteFormDefinition({&form, &movie});
+        rig.Package().Forms.push_back(std::move(f));
+        return AddScript({ShowFormAct(rig.Package().Forms.back()->Id)});
+    };
+    int32_t good = addMovieForm("GOOD", "http://media.example/clip.swf");
+    int32_t bad = addMovieForm("BAD", "http://media.example/gone.swf");
+    sim::SimHttpRoute clip;
+    clip.chunks = {"FWS", "-movie"};
+    rig.Sim().Http().AddRoute("http://media.example/clip.swf", clip);
+    rig.Start();
+
+    Run(good);
+    EXPECT_EQ(Var("OUT"), "sdde");
+    std::string file = Window("GOOD").FindControl("CLIP")->Location();
+    ASSERT_FALSE(file.empty());
+    std::ifstream in(file, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "FWS-movie") << file;
+
+    // Unanswered (404): the error script, no movie, the status for scripts.
+    Run(bad);
+    EXPECT_NE(Var("OUT").find('X'), std::string::npos) << Var("OUT");
+    EXPECT_EQ(Window("BAD").FindControl("CLIP")->Location(), "");
+    EXPECT_EQ(rig.State().LastError, 404);
 }
 
 TEST_F(FormActions, SaverConfigureShowsTheSettingsFormModally) {

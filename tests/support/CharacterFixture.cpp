@@ -106,12 +106,18 @@ CharacterRig::CharacterRig(uint64_t seed) {
 
 CharacterRig::~CharacterRig() {
     zuna_.reset();
+    state_.TemporaryFiles = nullptr;
+    temporaryFiles_.reset();
 }
 
 TfmZuna& CharacterRig::Start(const std::function<void(TfmZuna&)>& configure) {
     Bytes written = WritePackage(*authoring_);
     auto zpf = std::make_unique<TZPF>();
     zpf->LoadFromBuffer(written.data(), written.size());
+    temporaryFiles_ = std::make_unique<TTemporaryFile>(sim_->Get(), [random = sim_->Get().random](int n) {
+        return random ? int(random->Below(n)) : 0;
+    });
+    state_.TemporaryFiles = temporaryFiles_.get();
     zuna_ = std::make_unique<TfmZuna>(sim_->Get(), std::move(zpf), state_);
     zuna_->SetEvents(&log);
     if (configure) configure(*zuna_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ModelFixture.h"
+#include "data/uTemporaryFile.h"
 #include "expr/SystemState.h"
 #include "PackageFixture.h"
 #include "platform/sim/SimPlatform.h"
@@ -92,6 +93,8 @@ private:
     TempDir root_;
     std::unique_ptr<sim::SimPlatform> sim_;
     TSystemState state_;
+    // As the launcher's: made when the character starts, purged at the end.
+    std::unique_ptr<TTemporaryFile> temporaryFiles_;
     std::unique_ptr<TZPF> authoring_;
     std::unique_ptr<TfmZuna> zuna_;
 };

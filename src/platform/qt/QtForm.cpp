@@ -772,6 +772,10 @@ private:
             return;
         }
         QImage mask(std::max(clientW_, 1), std::max(clientH_, 1), QImage::Format_Mono);
+        // A new mono image maps 0 to black and 1 to white, and a bitmap keeps
+        // the black pixels: without this table the shape comes out inverted.
+        mask.setColor(0, QColor(Qt::white).rgb());
+        mask.setColor(1, QColor(Qt::black).rgb());
         mask.fill(0);
         for (const Span& s : region_.Spans()) {
             if (s.y < 0 || s.y >= mask.height()) continue;

@@ -1,6 +1,8 @@
 // e2e_xprobe: what the end-to-end scripts cannot ask xdotool.
 //   e2e_xprobe shape WINDOW        the window's bounding shape as row spans,
 //                                  one "y left right" line each (right excluded)
+//   e2e_xprobe inside WINDOW X Y   "in" when the window-relative pixel lies in
+//                                  the window's bounding shape, else "out"
 //   e2e_xprobe catch X Y W H SECS  maps a plain window there, prints "ready",
 //                                  then "press X Y" for the first button press
 //                                  it receives (exit 0), or exits 1 after SECS
@@ -36,6 +38,18 @@ int Shape(Display* d, Window w) {
         }
         std::printf("%d %d %d\n", y, start, last + 1);
     }
+    return 0;
+}
+
+int Inside(Display* d, Window w, int x, int y) {
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, w, ShapeBounding, &count, &ordering);
+    bool in = false;
+    for (int i = 0; i < count && !in; ++i)
+        in = x >= rects[i].x && x < rects[i].x + rects[i].width && y >= rects[i].y &&
+             y < rects[i].y + rects[i].height;
+    if (rects) XFree(rects);
+    std::printf("%s\n", in ? "in" : "out");
     return 0;
 }
 
@@ -86,9 +100,11 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && std::strcmp(argv[1], "shape") == 0)
         return Shape(d, Window(std::strtoul(argv[2], nullptr, 0)));
+    if (argc == 5 && std::strcmp(argv[1], "inside") == 0)
+        return Inside(d, Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 7 && std::strcmp(argv[1], "catch") == 0)
         return Catch(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                      std::atoi(argv[5]), std::atoi(argv[6]));
-    std::fprintf(stderr, "usage: e2e_xprobe shape WINDOW | catch X Y W H SECONDS\n");
+    std::fprintf(stderr, "usage: e2e_xprobe shape WINDOW | inside WINDOW X Y | catch X Y W H SECONDS\n");
     return 2;
 }
