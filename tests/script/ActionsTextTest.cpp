@@ -368,15 +368,16 @@ TEST(SavedVariables, ALaterRunLoadsWhatAnEarlierRunSaved) {
     test::TempDir dir;
     const std::string file = dir / "settings.json";
     {
-        TextRig first;
+        // The store outlives the character, which writes its settings to the end.
         sim::SimSettingsStore store(file);
+        TextRig first;
         int32_t save = first.AddScript({SetN("7"), Act(24, Params().VarRef(kN).Done())});
         first.Start();
         first.rig.Sim().SetSettings(&store);
         first.RunScript(save);
     }
-    TextRig later;
     sim::SimSettingsStore store(file);
+    TextRig later;
     int32_t load = later.AddScript({Act(25, Params().VarRef(kN).Done())});
     later.Start();
     later.rig.Sim().SetSettings(&store);
