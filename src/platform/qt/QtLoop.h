@@ -1,6 +1,8 @@
 #pragma once
 // The GUI thread's loop and clock on the real desktop: Qt's event loop, a
 // monotonic clock and the local calendar time.
+#include <cstdint>
+
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 
@@ -20,8 +22,17 @@ public:
     bool RunUntil(const std::function<bool()>& done) override;
     void Post(std::function<void()> fn) override;
     void Sleep(uint32_t ms) override;
+    // Every time any Qt loop of the GUI thread (a modal box's too) is about
+    // to wait for events.
+    uint64_t Turns() const override;
+    int32_t NestedLoops() const override;
 
 private:
+    void CountTurns() const;
+
+    mutable bool counting_ = false;
+    mutable uint64_t turns_ = 0;
+    int32_t runUntilDepth_ = 0;
     bool quit_ = false;
     int code_ = 0;
 };
