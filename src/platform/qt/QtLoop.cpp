@@ -44,13 +44,16 @@ void QtEventLoop::Quit(int code) {
     PostToGui([] {});  // wakes a nested wait blocked on the next event
 }
 
+QtEventLoop::~QtEventLoop() {
+    QObject::disconnect(counting_);
+}
+
 void QtEventLoop::CountTurns() const {
     if (counting_) return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     if (!dispatcher) return;  // no application yet: nothing can turn
-    counting_ = true;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
-                     [this] { ++turns_; });
+    counting_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                                 [this] { ++turns_; });
 }
 
 uint64_t QtEventLoop::Turns() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The GUI thread's loop and clock on the real desktop: Qt's event loop, a
 // monotonic clock and the local calendar time.
+#include <QMetaObject>
 #include <cstdint>
 
 #include "platform/Clock.h"
@@ -16,6 +17,10 @@ public:
 
 class QtEventLoop : public IEventLoop {
 public:
+    QtEventLoop() = default;
+    ~QtEventLoop() override;
+    QtEventLoop(const QtEventLoop&) = delete;
+    QtEventLoop& operator=(const QtEventLoop&) = delete;
     int Run() override;
     void Quit(int code = 0) override;
     bool QuitRequested() const override { return quit_; }
@@ -30,7 +35,8 @@ public:
 private:
     void CountTurns() const;
 
-    mutable bool counting_ = false;
+    // The dispatcher outlives the loop object: the count is cut off with it.
+    mutable QMetaObject::Connection counting_;
     mutable uint64_t turns_ = 0;
     int32_t runUntilDepth_ = 0;
     bool quit_ = false;
