@@ -40,7 +40,8 @@ int64_t ScriptGuard::Remaining() {
     return kScriptHoldBudgetMs - (now - heldSince_);
 }
 
-void ScriptGuard::Check() {
+void ScriptGuard::Look() {
+    sinceLook_ = 0;
     if (depth_ == 0) return;
     // A run the user stopped goes on unwinding through whatever caught the
     // error on its way (a frame step does).
@@ -70,7 +71,7 @@ void ScriptGuard::Hold(uint32_t ms) {
         int64_t slice = std::clamp<int64_t>(Remaining() + 1, 1, left);
         loop_->Sleep(uint32_t(slice));
         left -= slice;
-        Check();
+        Look();
     }
 }
 

@@ -24,6 +24,9 @@ namespace vz {
 
 // How long a script may hold the GUI thread before the user is asked.
 constexpr int64_t kScriptHoldBudgetMs = 5000;
+// Actions between two looks at the clock: plain actions take tens of
+// nanoseconds, a look about as long; a few microseconds late is on time.
+constexpr uint32_t kActionsPerLook = 64;
 
 // The user stopped a script that did not respond (or the program is ending
 // under it). Unwinds the run as an error does, without an error message.
@@ -44,9 +47,13 @@ public:
     // stop the user chose lasts until the outermost run has unwound.
     void EnterRun();
     void LeaveRun();
-    // Between actions: asks the question once the budget is spent; throws
-    // EScriptStopped when the answer is Stop.
-    void Check();
+    // Between actions: asks the question once the budget is spent (looking
+    // at the clock every kActionsPerLook actions); throws EScriptStopped when
+    // the answer is Stop.
+    void Check() {
+        if (depth_ == 0) return;
+        if (stopping_ || ++sinceLook_ >= kActionsPerLook) Look();
+    }
     // Blocks the thread for ms as Wait does, asking meanwhile when the budget
     // runs out (a long Wait can be stopped, too).
     void Hold(uint32_t ms);
@@ -59,6 +66,8 @@ public:
     int64_t Remaining();
 
 private:
+    // Asks when the budget is overdrawn.
+    void Look();
     // Starts a fresh budget when the loop turned since the last look.
     void NoteTurns(int64_t now);
 
@@ -68,6 +77,7 @@ private:
     int32_t depth_ = 0;
     int64_t heldSince_ = 0;
     uint64_t turnsSeen_ = 0;
+    uint32_t sinceLook_ = 0;
     bool stopping_ = false;
 };
 
