@@ -3,12 +3,12 @@
 // PACKAGE"). The file is looked at on a timer, by name: its size, its
 // modification time and its file number, so a build that writes a temporary
 // file and renames it over the package is seen as well as one that writes in
-// place. A changed file is
-// taken only once it has stayed the same for kWatchSettleMs (a build still
-// writing is left alone), and only while nothing of the character is on the
-// stack (no script running, no menu or modal box open): the reload replaces
-// the character. Each state of the file is tried once: a file that does not
-// load is not tried again until it changes.
+// place. A changed file is taken only once it has stayed the same for
+// kWatchSettleMs (a build still writing is left alone), and only while
+// nothing of the character is on the stack (no script running, no menu or
+// modal box open): the reload replaces the character. Each state of the file
+// is tried once: a file that does not load is not tried again until it
+// changes.
 #include <cstdint>
 #include <functional>
 #include <memory>

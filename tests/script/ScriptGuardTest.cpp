@@ -76,6 +76,26 @@ TEST_F(GuardRig, StopEndsALoopWithWaitAndTheCharacterGoesOn) {
     EXPECT_EQ(rig.log.With("error").size(), 1u);
 }
 
+TEST_F(GuardRig, AFrameScriptStoppedEndsAsAFrameErrorDoes) {
+    // The frame clock runs it: the animation stops, as on any error of a
+    // frame step, and the character still answers events.
+    rig.Package().Animations.clear();
+    TZunaEvent& idle = AddAnimation(rig.Package(), "Idle", kKindIdle, 2, 0);
+    idle.Frames[1].ScriptId = 1;
+    Script(1, {While("1=1"), Wait(1), EndWhile});
+    Script(2, {Move(10)});
+    answers = {ScriptAnswer::Stop};
+    TfmZuna& z = Start();
+    rig.Advance(kScriptHoldBudgetMs + 1000);
+    EXPECT_EQ(rig.Sim().Dialogs().ScriptQuestions().size(), 1u);
+    EXPECT_EQ(rig.log.With("error").size(), 1u);
+    EXPECT_FALSE(z.Stage().Player().Running());
+    int64_t left = z.Stage().Left();
+    Fire(2);
+    EXPECT_EQ(z.Stage().Left(), left + 10);
+    EXPECT_TRUE(rig.Sim().Dialogs().History().empty());
+}
+
 TEST_F(GuardRig, WaitGivesAnotherFullPeriod) {
     Script(1, {While("1=1"), Wait(3), EndWhile});
     answers = {ScriptAnswer::Wait, ScriptAnswer::Wait, ScriptAnswer::Stop};
