@@ -72,8 +72,16 @@ PreviewIconPlace PreviewIconPosition(int32_t left, int32_t top, int32_t right, i
 
 LaunchSwitches ParseLaunchSwitches(const std::vector<std::string>& args) {
     LaunchSwitches s;
-    for (const std::string& arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         std::string up = Upper(arg);
+        // The watched package is the package, whatever its file is called.
+        if (arg == kWatchSwitch && i + 1 < args.size()) {
+            s.watchPath = args[i + 1];
+            s.packagePath = args[i + 1];
+            ++i;
+            continue;
+        }
         // Each test looks at every argument on its own, so one argument may
         // count twice (a "-DLL" value ending in ".tmp" also names a package).
         if (up.find(".ZPF") != std::string::npos || up.find(".TMP") != std::string::npos)

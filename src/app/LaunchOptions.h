@@ -61,7 +61,12 @@ struct LaunchSwitches {
     std::optional<std::string> companionTitle;  // "-VE": the package title to use
     std::optional<std::string> parentTitle;     // "-VH"
     bool scrPreview = false;                    // "-SCRPREVIEW", exactly
+    // "--watch PACKAGE": play that package and reload it when it changes.
+    std::optional<std::string> watchPath;
 };
+
+// The switch of a player that reloads its package when the file changes.
+inline constexpr const char* kWatchSwitch = "--watch";
 
 LaunchSwitches ParseLaunchSwitches(const std::vector<std::string>& args);
 

@@ -1,11 +1,13 @@
 #include "app/ufmPlayer.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/CharacterPartners.h"
 #include "expr/SystemValues.h"
+#include "package/EventNumbers.h"
 #include "package/uZPF.h"
 #include "script/uZuna.h"
 
@@ -17,7 +19,31 @@ MenuItem* Builtin(TfmZuna& c, BuiltinItem item) {
     return FindMenuItem(c.Menu(), kBuiltinMenuIdBase + int32_t(item));
 }
 
+// How long the balloon tells why a rebuilt package was not taken (ticks of
+// the character's 100 ms clock).
+constexpr int32_t kWatchBalloonTicks = 80;
+
 }  // namespace
+
+std::string ReloadProblem(const TZPF& zpf) {
+    switch (zpf.Outcome) {
+        case LoadOutcome::Complete:
+        case LoadOutcome::TrailerDamaged:
+            break;
+        case LoadOutcome::Unreadable: return "the file cannot be read";
+        case LoadOutcome::NotDecodable: return "the file is not a complete package";
+        case LoadOutcome::WrongMagic: return "the file is not a package";
+        case LoadOutcome::Truncated: return "the package ends early";
+        case LoadOutcome::None:
+        case LoadOutcome::NoTrailer: return "the file holds no package";
+    }
+    // The start sequence would end the program over such a package.
+    for (const TZunaEvent& a : zpf.Animations)
+        if (a.Kind == kKindIdle || a.Kind == kKindStart) return {};
+    for (const auto& script : zpf.Scripts)
+        if (script->Trigger == int32_t(Trigger::Start)) return {};
+    return "the package has no idle or start-up animation and no start script";
+}
 
 TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Image icon)
     : platform_(platform), args_(std::move(args)), icon_(std::move(icon)) {
@@ -29,6 +55,7 @@ TfmPlayer::TfmPlayer(const Platform& platform, std::vector<std::string> args, Im
 }
 
 TfmPlayer::~TfmPlayer() {
+    watcher_.reset();
     if (Tray) Tray->SetMenu(nullptr, nullptr);
     Tray.reset();
     Characters.clear();
@@ -48,6 +75,53 @@ void TfmPlayer::FormCreate() {
     } catch (const std::exception&) {
         platform_.dialogs->ShowMessage(kErrorLoadingApplication, MessageKind::Error);
     }
+    std::optional<std::string> watched = ParseLaunchSwitches(args_).watchPath;
+    if (!watched || Characters.empty() || closing_) return;
+    watcher_ = std::make_unique<PackageWatcher>(
+        platform_, *watched, [this, path = *watched] { ReloadCharacter(path); },
+        [this] {
+            // The reload pulls the character away: never from under its own
+            // code (a script, a menu, a modal box).
+            if (closing_ || platform_.loop->NestedLoops() > 0) return true;
+            for (const auto& c : Characters)
+                if (c->Runner().Guard().Running()) return true;
+            return false;
+        });
+}
+
+void TfmPlayer::ReloadCharacter(const std::string& path) {
+    auto package = std::make_unique<TZPF>();
+    package->LoadFromFile(path);
+    std::string problem = ReloadProblem(*package);
+    if (!problem.empty()) {
+        std::string text = path + ": " + problem + "; the character plays on";
+        if (OnWatchMessage) OnWatchMessage(text);
+        if (!Characters.empty()) {
+            TfmZuna& old = *Characters.front();
+            old.Voice().Say(text, old.Stage().Left(), old.Stage().Top(), kWatchBalloonTicks);
+        }
+        return;
+    }
+    std::optional<Point> place;
+    if (!Characters.empty())
+        place = Point{Characters.front()->Stage().Left(), Characters.front()->Stage().Top()};
+    if (Tray) {
+        Tray->SetMenu(nullptr, nullptr);
+        Tray->Hide();
+        Tray.reset();
+    }
+    Characters.clear();
+    reloaded_ = std::move(package);
+    try {
+        OpenCharacter("");
+    } catch (const std::exception& e) {
+        if (OnWatchMessage) OnWatchMessage(path + ": " + e.what());
+    }
+    reloaded_.reset();
+    if (Characters.empty() || Characters.front()->Closed()) return;
+    TfmZuna& c = *Characters.front();
+    if (place) c.Runner().RunEvent([&] { c.Stage().MoveTo(place->x, place->y); });
+    if (OnWatchMessage) OnWatchMessage(path + ": reloaded");
 }
 
 void TfmPlayer::LoadPackageFile(TZPF& zpf, const std::string& path) {
@@ -57,7 +131,8 @@ void TfmPlayer::LoadPackageFile(TZPF& zpf, const std::string& path) {
 }
 
 TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
-    auto package = std::make_unique<TZPF>();
+    std::unique_ptr<TZPF> package =
+        path.empty() && reloaded_ ? std::move(reloaded_) : std::make_unique<TZPF>();
     TZPF& zpf = *package;
     bool first = Characters.empty();
     LaunchSwitches switches = ParseLaunchSwitches(args_);
@@ -66,7 +141,9 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
     } else {
         if (switches.pluginDll) zpf.PluginDll = *switches.pluginDll;
         if (switches.packageDir) zpf.PackageDir = *switches.packageDir;
-        if (switches.packagePath) {
+        if (zpf.Outcome != LoadOutcome::None) {
+            FromFile = true;  // the watch loaded the named package already
+        } else if (switches.packagePath) {
             LoadPackageFile(zpf, *switches.packagePath);
             FromFile = true;
         } else {

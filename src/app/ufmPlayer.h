@@ -3,7 +3,8 @@
 // character windows, loads their packages from the program itself or from a
 // file named on the command line, applies the command-line switches, keeps
 // the tray icon, answers the character's close by telling companion copies
-// and ending the program.
+// and ending the program. With "--watch" it replaces the character whenever
+// its package file is rebuilt.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/LaunchOptions.h"
+#include "app/PackageWatcher.h"
 #include "data/uTemporaryFile.h"
 #include "expr/SystemState.h"
 #include "package/ExtraFiles.h"
@@ -52,6 +54,17 @@ public:
     // attaches what the core cannot make itself (balloon, sound partners).
     std::function<void(TfmZuna&)> OnCharacterCreated;
 
+    // --- watching the package ("--watch PACKAGE")
+    // Loads the package file again; when it loads and has something to play,
+    // the characters close (no closing animation, no close scripts) and the
+    // new one starts where the first one stood. A package that does not load
+    // leaves the character playing and is reported once, through
+    // OnWatchMessage and the character's balloon.
+    void ReloadCharacter(const std::string& path);
+    // Reports of the watch (the host writes them to standard error).
+    std::function<void(const std::string&)> OnWatchMessage;
+    PackageWatcher* Watcher() { return watcher_.get(); }
+
     std::vector<std::unique_ptr<TfmZuna>> Characters;
     bool FromFile = false;
     std::string ParentTitle;
@@ -74,6 +87,13 @@ private:
     // The extra files the characters' programs carried; removed at the end.
     std::vector<WrittenExtraFiles> extraFiles_;
     bool closing_ = false;
+    // A package the watch loaded, for the next CreateCharacter.
+    std::unique_ptr<TZPF> reloaded_;
+    std::unique_ptr<PackageWatcher> watcher_;
 };
+
+// Why a package loaded for a reload cannot replace the character; empty
+// when it can.
+std::string ReloadProblem(const TZPF& zpf);
 
 }  // namespace vz

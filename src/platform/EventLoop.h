@@ -23,6 +23,14 @@ public:
     virtual void Post(std::function<void()> fn) = 0;
     // Blocks the GUI thread for ms without handling events.
     virtual void Sleep(uint32_t ms) = 0;
+    // Counts the times the loop went back to the queue for events (nested
+    // loops and modal boxes included): while it stays the same, whatever
+    // runs holds the thread.
+    virtual uint64_t Turns() const = 0;
+    // How many loops run nested inside an event right now (RunUntil, modal
+    // boxes, popup menus); 0 when the event being handled came straight
+    // from the outermost loop.
+    virtual int32_t NestedLoops() const = 0;
 };
 
 }  // namespace vz

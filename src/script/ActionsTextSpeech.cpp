@@ -27,9 +27,9 @@ C ShowText(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t
 C Wait(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     z.stage.Window().Repaint();
     int64_t ms = int64_t(p.Int(1)) * 100;
+    // Through the guard: a long Wait is holding the program as a loop does.
     if (ms > 0)
-        z.platform.loop->Sleep(
-            uint32_t(std::min<int64_t>(ms, std::numeric_limits<uint32_t>::max())));
+        z.runner.Guard().Hold(uint32_t(std::min<int64_t>(ms, std::numeric_limits<uint32_t>::max())));
     return C::Continue;
 }
 

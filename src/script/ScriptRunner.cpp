@@ -40,6 +40,15 @@ struct NestingGuard {
     int32_t& depth_;
 };
 
+// One script run as the guard sees it.
+struct GuardedRun {
+    explicit GuardedRun(ScriptGuard& guard) : guard_(guard) { guard_.EnterRun(); }
+    ~GuardedRun() { guard_.LeaveRun(); }
+    GuardedRun(const GuardedRun&) = delete;
+    GuardedRun& operator=(const GuardedRun&) = delete;
+    ScriptGuard& guard_;
+};
+
 // Position of the Else or End If that matches an If just before start.
 size_t FindElseOrEndIf(const TZPFActionList& list, size_t start) {
     int32_t depth = 0;
@@ -76,7 +85,9 @@ size_t FindEndWhile(const TZPFActionList& list, size_t start) {
 
 ScriptRunner::ScriptRunner(const Platform& platform, TZPF& package, ScriptTexts& texts,
                            CharacterStage& stage)
-    : platform_(platform), package_(package), texts_(texts), stage_(stage) {}
+    : platform_(platform), package_(package), texts_(texts), stage_(stage), guard_(platform) {
+    guard_.Title = [this] { return package_.Title; };
+}
 
 // --- parameters
 
@@ -121,6 +132,7 @@ ControlResult ScriptRunner::ExecuteAction(const TZPFExeAction& action, int32_t c
         halted_ = true;
         throw EActionLimit("Stopped after " + std::to_string(maxActions_) + " actions");
     }
+    guard_.Check();
     ActionHandler handler = ActionTable::Instance().Find(action.code);
     if (!handler || !context_) return ControlResult::Continue;
     ActionSlots slots = DecodeSlots(action.params);
@@ -130,6 +142,7 @@ ControlResult ScriptRunner::ExecuteAction(const TZPFExeAction& action, int32_t c
 void ScriptRunner::RunScript(const TZunaScript* script, int32_t context) {
     if (!script) return;
     NestingGuard guard(nesting_);
+    GuardedRun run(guard_);
     const TZPFActionList& list = script->Actions;
     size_t position = 0;
     int32_t takenIfs = 0;
@@ -209,6 +222,10 @@ void ScriptRunner::RunEvent(const std::function<void()>& fn) {
         limitReported_ = true;
         stage_.Player().StopAnimation();
         stage_.StopClock();
+    } catch (const EScriptStopped& e) {
+        // The user chose this; no message about it.
+        guard_.Unwound();
+        if (events_) events_->OnScriptError(e.what());
     } catch (const std::exception& e) {
         if (events_) events_->OnScriptError(e.what());
         platform_.dialogs->ShowMessage(e.what(), MessageKind::Error);

@@ -2,7 +2,8 @@
 // The script runner of one character: runs package scripts action by action
 // (with If, Else, While and their ends), raises animation slots and script
 // triggers, keeps who started the running script, the arrays scripts made,
-// the nesting bound and the headless player's action guard.
+// the nesting bound, the guard against scripts that hold the program and the
+// headless player's action limit.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "display/CharacterSignals.h"
 #include "package/uZPF.h"
 #include "script/ActionTable.h"
+#include "script/ScriptGuard.h"
 
 namespace vz {
 
@@ -76,7 +78,8 @@ public:
     void PlayByName(const std::string& name);
     void QueuePlayList(const std::string& name);
     // Runs fn as an event of the GUI thread: an error ends it and is shown
-    // as the framework's default error message.
+    // as the framework's default error message (a script the user stopped
+    // ends without one).
     void RunEvent(const std::function<void()>& fn);
     int32_t Random(int32_t n);
 
@@ -87,6 +90,9 @@ public:
     // Finds the last-created array with the name (ignoring case); null when none.
     TScriptArray* FindArray(const std::string& name);
     std::vector<TScriptArray>& Arrays() { return arrays_; }
+
+    // Asks the user about scripts that hold the GUI thread too long.
+    ScriptGuard& Guard() { return guard_; }
 
     const TSender& Sender() const { return sender_; }
     const std::string& SenderForm() const { return senderForm_; }
@@ -118,6 +124,7 @@ private:
     std::string senderForm_;
     std::string senderControl_;
     std::vector<TScriptArray> arrays_;
+    ScriptGuard guard_;
     int32_t nesting_ = 0;
     uint64_t actionCount_ = 0;
     uint64_t maxActions_ = 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <fstream>
 #include <iostream>
@@ -123,6 +124,8 @@ public:
     bool QuitRequested() const override { return clock_.QuitRequested(); }
     bool RunUntil(const std::function<bool()>& done) override { return clock_.RunUntil(done); }
     void Post(std::function<void()> fn) override { clock_.Post(std::move(fn)); }
+    uint64_t Turns() const override { return clock_.Turns(); }
+    int32_t NestedLoops() const override { return clock_.NestedLoops(); }
     void Sleep(uint32_t ms) override {
         int64_t now = clock_.NowMs();
         if (now + int64_t(ms) <= until_ || !zuna_) {
@@ -325,6 +328,16 @@ void WarnInput(const std::string& where, int64_t t, const std::string& what) {
 void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZuna& zuna) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read input file " + path);
+    // The question about a script that holds the program is asked while the
+    // script runs, so no scheduled entry could answer it: it takes the answer
+    // of the last "not_responding" entry due by then (Wait before any).
+    auto answers = std::make_shared<std::vector<std::pair<int64_t, vz::ScriptAnswer>>>();
+    sim.Dialogs().AnswerScript = [answers, &sim] {
+        vz::ScriptAnswer answer = vz::ScriptAnswer::Wait;
+        for (const auto& [at, given] : *answers)
+            if (at <= sim.Clock().NowMs()) answer = given;
+        return answer;
+    };
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -377,6 +390,15 @@ void ScheduleInput(const std::string& path, vz::sim::SimPlatform& sim, vz::TfmZu
                 fn = [&d, &zuna] { d.CloseRequest(zuna.Stage().Window().Id()); };
             } else if (op == "form_type" || op == "form_choose" || op == "form_click" || op == "form_close") {
                 fn = FormInput(op, j, sim);
+            } else if (op == "not_responding") {
+                std::string answer = j.value("answer", "");
+                if (answer != "stop" && answer != "wait")
+                    throw std::invalid_argument("not_responding wants \"answer\": \"stop\" or \"wait\"");
+                // Entries are read in file order; equal times keep it.
+                auto at = std::upper_bound(answers->begin(), answers->end(), t,
+                                           [](int64_t v, const auto& e) { return v < e.first; });
+                answers->insert(at, {t, answer == "stop" ? vz::ScriptAnswer::Stop : vz::ScriptAnswer::Wait});
+                continue;
             } else {
                 throw std::invalid_argument("unknown op '" + op + "'");
             }

@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
             }
         };
     }
+    // "--watch PACKAGE": what became of each rebuild goes to standard error.
+    player.OnWatchMessage = [](const std::string& text) {
+        std::fprintf(stderr, "vezozadore: %s\n", text.c_str());
+    };
     if (vz::qt::TerminationRequested()) return 0;
     player.FormCreate();
     // The dialogs' caption follows the application title the package set.

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 
 #include "platform/qt/QtText.h"
@@ -57,6 +58,20 @@ MessageResult QtDialogs::ShowMessage(const std::string& text, MessageKind kind,
     }
     // Closing the box without a button counts as its "no" answer.
     return buttons == MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
+}
+
+ScriptAnswer QtDialogs::AskScriptNotResponding(const std::string& title) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    box.setText(FromCp1252(kScriptNotResponding));
+    box.setWindowTitle(FromCp1252((title.empty() ? defaultCaption_ : title) + " - Not Responding"));
+    QPushButton* stop = box.addButton(QStringLiteral("&Stop"), QMessageBox::DestructiveRole);
+    QPushButton* wait = box.addButton(QStringLiteral("&Wait"), QMessageBox::RejectRole);
+    box.setDefaultButton(wait);
+    box.setEscapeButton(wait);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    return box.clickedButton() == stop ? ScriptAnswer::Stop : ScriptAnswer::Wait;
 }
 
 QImage ToQImage(const Image& image) {

@@ -19,6 +19,9 @@ public:
                               const std::string& caption) override;
     // The About box: borderless, 294 x 154, centred on the screen.
     void ShowAbout(const AboutBox& box) override;
+    // A warning box captioned "TITLE - Not Responding" with Stop and Wait;
+    // Wait is the default and what Escape gives.
+    ScriptAnswer AskScriptNotResponding(const std::string& title) override;
 
 private:
     std::string defaultCaption_;

@@ -1,9 +1,12 @@
 #include "platform/qt/QtLoop.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,8 +44,38 @@ void QtEventLoop::Quit(int code) {
     PostToGui([] {});  // wakes a nested wait blocked on the next event
 }
 
+QtEventLoop::~QtEventLoop() {
+    QObject::disconnect(counting_);
+}
+
+void QtEventLoop::CountTurns() const {
+    if (counting_) return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;  // no application yet: nothing can turn
+    counting_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                                 [this] { ++turns_; });
+}
+
+uint64_t QtEventLoop::Turns() const {
+    CountTurns();
+    return turns_;
+}
+
+int32_t QtEventLoop::NestedLoops() const {
+    // exec() of the application is level 1; modal boxes and menus add theirs.
+    int32_t levels = QThread::currentThread()->loopLevel();
+    return std::max(levels - 1, 0) + runUntilDepth_;
+}
+
 bool QtEventLoop::RunUntil(const std::function<bool()>& done) {
+    CountTurns();
+    struct Depth {
+        int32_t& n;
+        explicit Depth(int32_t& d) : n(d) { ++n; }
+        ~Depth() { --n; }
+    } depth(runUntilDepth_);
     while (!done()) {
+        ++turns_;
         if (quit_) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }

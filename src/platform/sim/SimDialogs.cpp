@@ -17,4 +17,11 @@ void SimDialogs::ShowAbout(const AboutBox& box) {
     if (ClickAboutLink && box.onLink) box.onLink();
 }
 
+ScriptAnswer SimDialogs::AskScriptNotResponding(const std::string& title) {
+    questions_.push_back(title);
+    ScriptAnswer answer = AnswerScript ? AnswerScript() : ScriptAnswer::Wait;
+    if (onScriptQuestion) onScriptQuestion(title, answer);
+    return answer;
+}
+
 }  // namespace vz::sim

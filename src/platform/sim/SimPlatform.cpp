@@ -29,6 +29,10 @@ SimPlatform::SimPlatform(const SimOptions& options)
     dialogs_.onShown = [this](const SimDialogs::Shown& box) {
         trace_.Emit("message", {{"text", box.text}, {"caption", box.caption}});
     };
+    dialogs_.onScriptQuestion = [this](const std::string& title, ScriptAnswer answer) {
+        trace_.Emit("not_responding",
+                    {{"title", title}, {"answer", answer == ScriptAnswer::Stop ? "stop" : "wait"}});
+    };
     dialogs_.onAbout = [this](const AboutBox& box) {
         trace_.Emit("about", {{"title", box.title}, {"link", box.linkText}, {"info", box.info}});
     };

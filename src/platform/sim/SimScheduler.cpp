@@ -160,6 +160,7 @@ bool SimScheduler::RunOne() {
     std::function<void()> fn = std::move(it->second.fn);
     byToken_.erase(it->second.token);
     queue_.erase(it);
+    ++turns_;
     fn();
     return true;
 }
@@ -185,6 +186,11 @@ void SimScheduler::Quit(int code) {
 }
 
 bool SimScheduler::RunUntil(const std::function<bool()>& done) {
+    ++nested_;
+    struct Leave {
+        int32_t& n;
+        ~Leave() { --n; }
+    } leave{nested_};
     while (true) {
         if (done()) return true;
         if (quit_ || !RunOne()) return false;

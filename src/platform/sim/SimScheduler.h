@@ -42,6 +42,10 @@ public:
     bool RunUntil(const std::function<bool()>& done) override;
     void Post(std::function<void()> fn) override;
     void Sleep(uint32_t ms) override { now_ += ms; }
+    // Every entry run counts as a turn of the loop.
+    uint64_t Turns() const override { return turns_; }
+    // RunUntil calls on the stack (the simulated boxes and menus answer at once).
+    int32_t NestedLoops() const override { return nested_; }
 
     // --- the runner's controls
     // Runs everything due up to time t (also what handlers schedule meanwhile),
@@ -81,6 +85,8 @@ private:
     LocalDateTime start_;
     bool quit_ = false;
     int exitCode_ = 0;
+    uint64_t turns_ = 0;
+    int32_t nested_ = 0;
 };
 
 // Local time t milliseconds after start (Gregorian calendar, no time zones).

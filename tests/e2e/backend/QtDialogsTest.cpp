@@ -1,7 +1,10 @@
-// The About box on the live server: what it shows, its link and its OK.
+// The About box on the live server: what it shows, its link and its OK; the
+// question about a script that does not respond, and how the event loop sees
+// the thread while it is up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -9,6 +12,7 @@
 #include <QTimer>
 
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtLoop.h"
 
 namespace vz::qt {
 namespace {
@@ -56,6 +60,57 @@ TEST(QtDialogsTest, AboutBoxShowsTheCharacterFollowsItsLinkAndClosesWithOk) {
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
     EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+}
+
+TEST(QtDialogsTest, NotRespondingAsksStopOrWaitAndTheLoopTurnsMeanwhile) {
+    QtDialogs dialogs;
+    QtEventLoop loop;
+    struct Case {
+        const char* press;  // the button pressed; null: the box is closed
+        ScriptAnswer answer;
+    };
+    for (const Case& c : {Case{"&Stop", ScriptAnswer::Stop}, Case{"&Wait", ScriptAnswer::Wait},
+                          Case{nullptr, ScriptAnswer::Wait}}) {
+        SCOPED_TRACE(c.press ? c.press : "closed");
+        QString caption, text;
+        int32_t nestedInside = -1;
+        QTimer poll;
+        int tries = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) {
+                if (++tries > 250) poll.stop();
+                return;
+            }
+            poll.stop();
+            caption = box->windowTitle();
+            text = box->findChild<QLabel*>("qt_msgbox_label")->text();
+            nestedInside = loop.NestedLoops();
+            if (!c.press) {
+                box->close();
+                return;
+            }
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text() == c.press) b->click();
+        });
+        uint64_t before = loop.Turns();
+        loop.Sleep(50);
+        EXPECT_EQ(loop.Turns(), before);  // a held thread does not turn
+        poll.start(20);
+        // Asked from an event of an outer loop, as in the player.
+        QEventLoop outer;
+        ScriptAnswer got = ScriptAnswer::Stop;
+        QTimer::singleShot(0, [&] {
+            got = dialogs.AskScriptNotResponding("Bimbl\xE9");
+            outer.quit();
+        });
+        outer.exec();
+        EXPECT_EQ(got, c.answer);
+        EXPECT_GT(loop.Turns(), before);
+        EXPECT_EQ(caption, QString::fromUtf8("Bimbl\xC3\xA9 - Not Responding"));
+        EXPECT_EQ(text, QString(kScriptNotResponding));
+        EXPECT_GE(nestedInside, 1);
+    }
 }
 
 }  // namespace
