@@ -45,6 +45,25 @@ TEST(QtAudioStreamTest, RingPlaysRoundOnTheClockAndStopRewinds) {
     EXPECT_EQ(s->FramesPlayed(), played);
 }
 
+TEST(QtAudioStreamTest, TheDeviceStaysOpenForTheQuietSpellAfterAStreamStops) {
+    DummyDriver dummy;
+    QtAudio audio;
+    std::unique_ptr<IAudioStream> s = audio.OpenStream({22050, 1}, 4410);
+    ASSERT_NE(s, nullptr) << "the dummy driver did not open";
+    s->Start();
+    // Plays for most of a quiet spell, then stops: looping music starts
+    // again about a second later and must find the device open.
+    const int playMs = QtAudio::kQuietCloseMs - 500;
+    const int afterStopMs = 1000;
+    Pump(playMs);
+    s->Stop();
+    Pump(afterStopMs);
+    EXPECT_TRUE(audio.DeviceOpen());
+    s->Start();
+    s->Stop();
+    EXPECT_TRUE(WaitFor([&] { return !audio.DeviceOpen(); }, QtAudio::kQuietCloseMs + 2000));
+}
+
 TEST(QtAudioStreamTest, MixerPlaysAFileToItsEnd) {
     DummyDriver dummy;
     QtPlatform desktop;
