@@ -151,6 +151,12 @@ HttpGetResult HttpClient::Fail(int32_t failureScript, int32_t status, int32_t co
 
 HttpGetResult HttpClient::HttpGet(const std::string& address, const HttpProxy& proxy,
                                   const HttpScripts& scripts, std::string& buffer) {
+    return HttpGet(address, proxy, scripts,
+                   [&buffer](const std::string& chunk) { buffer += chunk; });
+}
+
+HttpGetResult HttpClient::HttpGet(const std::string& address, const HttpProxy& proxy,
+                                  const HttpScripts& scripts, const BodySink& sink) {
     // A GET refused as busy keeps the running transfer's progress scripts:
     // taking the new ids would run the wrong scripts for its later chunks.
     if (busy_) return Fail(scripts.failure, kHttpBusy, kHttpBusy, "HTTP component is busy");
@@ -161,8 +167,8 @@ HttpGetResult HttpClient::HttpGet(const std::string& address, const HttpProxy& p
     progress.onBegin = [this] {
         if (OnBegin) OnBegin(scripts_.begin);
     };
-    progress.onData = [this, &buffer](const std::string& chunk) {
-        buffer += chunk;
+    progress.onData = [this, &sink](const std::string& chunk) {
+        sink(chunk);
         if (OnData) OnData(scripts_.data, chunk);
     };
     progress.onEnd = [this] {

@@ -68,6 +68,11 @@ public:
     // call fails at once as busy.
     HttpGetResult HttpGet(const std::string& address, const HttpProxy& proxy,
                           const HttpScripts& scripts, std::string& buffer);
+    // The same, handing each chunk to sink as it arrives instead of keeping
+    // the body (an error answer's body too).
+    using BodySink = std::function<void(const std::string& chunk)>;
+    HttpGetResult HttpGet(const std::string& address, const HttpProxy& proxy,
+                          const HttpScripts& scripts, const BodySink& sink);
 
     // The proxy the desktop gave at start and the hosts it is not used for:
     // a GET through that same proxy to such a host goes direct. A proxy a
