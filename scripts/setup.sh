@@ -10,9 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev libpugixml-dev
   qt6-base-dev libx11-dev libxcb1-dev libxext-dev libxtst-dev
   libsdl2-dev libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev
-  timgm6mb-soundfont
+  timgm6mb-soundfont lame
   libcurl4-openssl-dev nlohmann-json3-dev
-  xvfb xauth openbox icewm i3-wm xdotool x11-utils imagemagick tinyproxy openssl xscreensaver
+  xvfb xauth openbox icewm i3-wm xdotool xterm x11-utils imagemagick tinyproxy openssl xscreensaver
   lintian xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3
 )

@@ -7,7 +7,10 @@
 # the frame's duration (median and 99th percentile, ms) -- the step's own
 # cost plus the frame clock's error -- and the player's CPU time per second
 # of animation. Goals: median <= 0.5 ms, p99 <= 2 ms; CPU <= 1% of a core
-# for the demo and <= 3% for the 10 ms animation. First it prints what the
+# for the demo and <= 3% for the 10 ms animation. The same animation runs once
+# more while its script downloads 10 MB from a local server again and again
+# (Download File once a second, into a file): the steps must keep the same
+# goals while the transfer and the file's writing go on. First it prints what the
 # machine itself allows a 10 ms clock (bench_timer_wake): the player's
 # figures cannot be better than those.
 set -euo pipefail
@@ -48,12 +51,36 @@ cat >"$WORK/anim/manifest.json" <<JSON
 JSON
 "$ZPF" build "$WORK/anim/manifest.json" -o "$WORK/disc.zpf" >/dev/null
 
+# The loopback server: 10 MB of noise (nothing to gain from compression),
+# each request logged so the report can say how many downloads ran.
+mkdir -p "$WORK/www"
+head -c $((10 * 1024 * 1024)) /dev/urandom >"$WORK/www/ten.bin"
+python3 -c "
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer((\"127.0.0.1\", 0), handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+" "$WORK/www" >"$WORK/port" 2>"$WORK/server.log" &
+SERVER=$!
+trap "kill $SERVER 2>/dev/null; rm -rf $WORK" EXIT
+for _ in $(seq 1 100); do [ -s "$WORK/port" ] && break; sleep 0.05; done
+PORT=$(head -n1 "$WORK/port")
+cat >"$WORK/anim/manifest.json" <<JSON
+{"scripts": [{"name": "Fetch", "trigger": "second", "actions": [
+   {"action": "Download File", "params": ["http://127.0.0.1:$PORT/ten.bin", -1, -1,
+                                          "{temp}/ten.bin"]}]}],
+ "animations": [{"name": "Spin", "kind": "idle", "repeat": 65535, "placement": 18,
+                 "frames": [$FRAMES]}]}
+JSON
+"$ZPF" build "$WORK/anim/manifest.json" -o "$WORK/disc-download.zpf" >/dev/null
+
 cpu_ticks() { awk "{print \$14 + \$15}" "/proc/$1/stat"; }
 
 measure() {
   local name=$1 package=$2
   local log=$WORK/$name.log
-  VZ_FRAME_LOG=$log "$PLAYER" "$package" >/dev/null 2>&1 &
+  VZ_FRAME_LOG=$log TMPDIR=$WORK "$PLAYER" "$package" >/dev/null 2>&1 &
   local pid=$!
   # Start-up: loading, the first animation and its sound; the audio device
   # closes a few seconds after the last sound, as it does on the desktop.
@@ -84,4 +111,7 @@ PY
 
 measure demo "$DEMO"
 measure shaped-256x256-10ms "$WORK/disc.zpf"
+: >"$WORK/server.log"
+measure shaped-10ms-downloading "$WORK/disc-download.zpf"
+echo "  10 MB downloads served while measuring and before: $(grep -c "GET /ten.bin" "$WORK/server.log")"
 ' bench "$PLAYER" "$ZPF" "$BUILD/examples/demo.zpf" "$SECONDS_PER_RUN"

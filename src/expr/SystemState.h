@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemInfo.h"
+
 namespace vz {
 
 struct Platform;
@@ -30,6 +32,9 @@ struct TSystemState {
     int32_t LastError = 0;
     std::string ProxyHost;
     std::string ProxyPort;
+    // The desktop's proxy as read at start; scripts may change the two
+    // above, never this.
+    ProxySetting DesktopProxy;
     // Window handles of the player's own windows; skipped when looking for
     // the active window. Negative entries are ignored.
     std::vector<int64_t> OwnWindows;

@@ -179,6 +179,7 @@ void StartSystemState(TSystemState& state, const Platform& platform) {
         ProxySetting proxy = platform.system->Proxy();
         state.ProxyHost = proxy.host.substr(0, 255);
         state.ProxyPort = proxy.port.substr(0, 255);
+        state.DesktopProxy = ProxySetting{state.ProxyHost, state.ProxyPort, proxy.noProxy};
     }
 }
 

@@ -63,11 +63,13 @@ void TPackageSounds::PlayWaveItem(const TZunaSound& item, int32_t mode) {
         backgroundWave_->Loop = true;
         if (OnSound) OnSound(item.Name, mode);
         backgroundWave_->PlayWave();
+        mainSounding_ = false;
         return;
     }
     mainWave_->Loop = mode == 3;
     if (OnSound) OnSound(item.Name, mode);
     mainWave_->PlayWave();
+    mainSounding_ = true;
 }
 
 void TPackageSounds::PlayMediaItem(const TZunaSound& item, int32_t mode) {
@@ -86,8 +88,9 @@ void TPackageSounds::PlayMediaItem(const TZunaSound& item, int32_t mode) {
 
 void TPackageSounds::StopForeground() {
     if (mainWave_) {
-        mainWave_->StopWave();
+        if (mainSounding_) mainWave_->StopWave();
         mainWave_.reset();
+        mainSounding_ = false;
     }
     if (foregroundMedia_) {
         if (Media) Media->Stop(false);

@@ -78,6 +78,10 @@ private:
     IAudioOutput* audio_;
     std::unique_ptr<TPlayerWave> mainWave_;
     std::unique_ptr<TPlayerWave> backgroundWave_;
+    // Whether the main player started the wave sounding now: the platform
+    // sounds one wave at a time, and stopping the main player must not
+    // silence a background loop that replaced its sound.
+    bool mainSounding_ = false;
     bool foregroundMedia_ = false;
     bool backgroundMedia_ = false;
 };

@@ -28,7 +28,8 @@ R OpenAddressAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&
 }
 
 R SendKeysAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    SendKeysToWindow(*z.platform.desktop, *z.platform.input, p.Text(1), p.Text(2));
+    SendKeysToWindow(*z.platform.desktop, *z.platform.input, *z.platform.loop, p.Text(1),
+                     p.Text(2));
     return kGo;
 }
 

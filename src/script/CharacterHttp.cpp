@@ -53,6 +53,8 @@ void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, TSystemState& s
         runner.FireScript(id, current, "", "");
     };
     client.OnLastError = [&state](int32_t code) { state.LastError = code; };
+    client.SetDesktopProxy({state.DesktopProxy.host, state.DesktopProxy.port},
+                           state.DesktopProxy.noProxy);
 }
 
 std::unique_ptr<IHttpTransport> MakeNoNetworkTransport() {

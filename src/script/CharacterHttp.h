@@ -25,7 +25,8 @@ HttpGetResult CharacterHttpGet(HttpClient& client, TZPF& package, const std::str
 // Progress scripts run as events of their own with the current sender, so an
 // error in one of them cannot unwind through the transport; the failure
 // script runs inside the asking action.
-// The error code of a failed transfer becomes LAST_ERROR of state.
+// The error code of a failed transfer becomes LAST_ERROR of state; the
+// desktop's proxy of state and its no_proxy hosts go to the client.
 void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, TSystemState& state);
 
 // Answers every request with a transport failure: for a desktop that gives

@@ -23,7 +23,15 @@ struct HttpScripts {
 struct HttpProxy {
     std::string host;  // empty: no proxy
     std::string port;  // empty: the default port
+    bool operator==(const HttpProxy&) const = default;
 };
+
+// Whether the host of address is one the desktop's no_proxy list names: "*"
+// names every host; an entry names its host and, unless it is an IP address,
+// every host below it (a leading dot changes nothing); an IPv4 entry with
+// "/BITS" names that network. An entry with ":PORT" names only that port.
+// Names compare ignoring case.
+bool BypassesProxy(const std::string& address, const std::string& noProxy);
 
 // The answer to a GET asked while another one is still under way.
 constexpr int32_t kHttpBusy = 1;
@@ -60,6 +68,19 @@ public:
     // call fails at once as busy.
     HttpGetResult HttpGet(const std::string& address, const HttpProxy& proxy,
                           const HttpScripts& scripts, std::string& buffer);
+    // The same, handing each chunk to sink as it arrives instead of keeping
+    // the body (an error answer's body too).
+    using BodySink = std::function<void(const std::string& chunk)>;
+    HttpGetResult HttpGet(const std::string& address, const HttpProxy& proxy,
+                          const HttpScripts& scripts, const BodySink& sink);
+
+    // The proxy the desktop gave at start and the hosts it is not used for:
+    // a GET through that same proxy to such a host goes direct. A proxy a
+    // script chose is always used.
+    void SetDesktopProxy(HttpProxy proxy, std::string noProxy) {
+        desktopProxy_ = std::move(proxy);
+        noProxy_ = std::move(noProxy);
+    }
 
     bool Busy() const { return busy_; }
     // The status of the last answer received; 0 before any.
@@ -75,6 +96,8 @@ private:
 
     IHttpTransport& transport_;
     HttpScripts scripts_;
+    HttpProxy desktopProxy_;
+    std::string noProxy_;
     bool busy_ = false;
     int32_t status_ = 0;
 };

@@ -53,15 +53,20 @@ void SendKeys(ISyntheticInput& input, const std::string& codes) {
     }
 }
 
-bool SendKeysToWindow(IDesktop& desktop, ISyntheticInput& input, const std::string& title,
-                      const std::string& codes) {
+bool SendKeysToWindow(IDesktop& desktop, ISyntheticInput& input, IEventLoop& loop,
+                      const std::string& title, const std::string& codes) {
     WindowId id = desktop.FindByTitle(title);
     if (id == 0) return false;
     std::optional<DesktopWindow> w = desktop.Window(id);
-    if (w && w->minimized)
-        desktop.RestoreWindow(id);
-    else
-        desktop.ActivateWindow(id);
+    // Restoring gives the window the keyboard on some desktops only: it is
+    // asked for in every case.
+    if (w && w->minimized) desktop.RestoreWindow(id);
+    desktop.ActivateWindow(id);
+    // A window manager hands the keyboard over a moment after the request;
+    // keys sent before that would go to the window that had it.
+    for (uint32_t waited = 0; desktop.Foreground() != id && waited < kActivationWaitMs;
+         waited += kActivationPollMs)
+        loop.Sleep(kActivationPollMs);
     SendKeys(input, codes);
     return true;
 }

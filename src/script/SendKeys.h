@@ -30,10 +30,13 @@ constexpr int32_t kNavigationKeys[10] = {36, 35, 38, 40, 37, 39, 33, 34, 45, 46}
 void SendKeys(ISyntheticInput& input, const std::string& codes);
 
 // Send Keys: the top-level window titled exactly title is restored (when
-// minimised) or brought to the top, then the text is typed. False, and
-// nothing typed, when no window has that title.
-bool SendKeysToWindow(IDesktop& desktop, ISyntheticInput& input, const std::string& title,
-                      const std::string& codes);
+// minimised) and brought to the top, then the text is typed once the window
+// has the keyboard (or after kActivationWaitMs: the keys go wherever the
+// keyboard is then). False, and nothing typed, when no window has that title.
+bool SendKeysToWindow(IDesktop& desktop, ISyntheticInput& input, IEventLoop& loop,
+                      const std::string& title, const std::string& codes);
+constexpr uint32_t kActivationWaitMs = 1000;
+constexpr uint32_t kActivationPollMs = 10;
 
 // count presses and releases of button at the pointer; nothing when count < 1.
 void ClickButton(ISyntheticInput& input, MouseButton button, int32_t count);

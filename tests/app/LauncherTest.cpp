@@ -252,6 +252,27 @@ TEST_F(LauncherTest, TheSystemProxyIsReadAtStart) {
     EXPECT_EQ(zpf.VariableByName("PROXY_PORT")->AsText(), "3128");
 }
 
+TEST_F(LauncherTest, HostsTheDesktopExemptsFromItsProxyAreFetchedDirectly) {
+    sim.System().SetProxy({"proxy.example", "3128", "localhost, .intranet.lan"});
+    sim.Http().AddRoute("http://wiki.intranet.lan/", {200, "OK", {"x"}, 10, ""});
+    sim.Http().AddRoute("http://example.org/", {200, "OK", {"x"}, 10, ""});
+    TfmPlayer player(sim.Get(), {WritePackage("plain.zpf")});
+    player.FormCreate();
+    ASSERT_EQ(player.Characters.size(), 1u);
+    TfmZuna& c = *player.Characters[0];
+    std::string buffer;
+    auto proxyOf = [&](const std::string& address) {
+        c.HttpGet(address, {}, buffer);
+        const HttpRequest& sent = sim.Http().Requests().back();
+        return sent.proxyHost + ":" + sent.proxyPort;
+    };
+    EXPECT_EQ(proxyOf("http://wiki.intranet.lan/"), ":");
+    EXPECT_EQ(proxyOf("http://example.org/"), "proxy.example:3128");
+    // Once a script points PROXY elsewhere, that proxy serves every host.
+    c.Package().VariableByName("PROXY")->Assign(std::string("other.example"));
+    EXPECT_EQ(proxyOf("http://wiki.intranet.lan/"), "other.example:3128");
+}
+
 TEST_F(LauncherTest, AProgramWithoutPackageEndsWithNoStartCode) {
     TfmPlayer player(sim.Get(), {});
     player.FormCreate();

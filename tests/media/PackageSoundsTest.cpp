@@ -122,6 +122,21 @@ TEST_F(PackageSoundsFixture, StoppingTheForegroundKeepsTheBackgroundPlayer) {
     EXPECT_EQ(Played().size(), 2u);
 }
 
+TEST_F(PackageSoundsFixture, StoppingTheForegroundSilencesOnlyWhatTheMainPlayerStarted) {
+    // A new animation stops the foreground: the background loop sounding
+    // now (it replaced the single sound) goes on.
+    sounds->Play(zpf.Sounds[0], 1);
+    sounds->Play(zpf.Sounds[1], 4);
+    sounds->StopForeground();
+    sim.Clock().AdvanceTo(5000);
+    EXPECT_TRUE(sim.Audio().IsPlaying());
+    // A looping foreground sound that replaced the background loop stops.
+    sounds->Play(zpf.Sounds[0], 3);
+    sounds->StopForeground();
+    EXPECT_FALSE(sim.Audio().IsPlaying());
+    EXPECT_TRUE(sounds->HasBackgroundWave());
+}
+
 TEST_F(PackageSoundsFixture, MutedPlaysNothingAndMutingStopsEverything) {
     sounds->Play(zpf.Sounds[1], 4);
     sounds->SetMuted(true);

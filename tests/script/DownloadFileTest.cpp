@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/sim/SimPlatform.h"
 #include "script/DownloadFile.h"
@@ -102,6 +103,39 @@ TEST_F(DownloadFileTest, ABodyLandsInTheDocumentsFolderReplacingAnOlderFile) {
     EXPECT_EQ(rig.sim.Trace().Lines().back(),
               R"({"t":30,"ev":"download","address":"http://site/a","path":")" + target.string() +
                   R"(","ok":true})");
+}
+
+TEST_F(DownloadFileTest, TheBodyIsWrittenAsItArrivesAndReplacesTheFileOnlyAtTheEnd) {
+    DownloadRig rig(root_);
+    // Pieces larger than any stream buffer, so each reaches the disk at once.
+    const std::string piece(256 * 1024, 'n');
+    rig.sim.Http().AddRoute("http://site/big", {200, "OK", {piece, piece, piece}, 10, ""});
+    rig.sim.Http().AddRoute("http://site/cut", {404, "Not Found", {piece, piece}, 10, ""});
+    fs::path target = fs::path(rig.places.documentsFolder) / "big.bin";
+    fs::path temp = target.string() + ".download";
+    fs::create_directories(target.parent_path());
+    std::ofstream(target) << "old";
+
+    std::vector<std::string> seen;  // after each piece: old file, bytes written so far
+    rig.client.OnData = [&](int32_t, const std::string&) {
+        seen.push_back(ReadFile(target) + " " + std::to_string(fs::file_size(temp)));
+    };
+    DownloadOutcome out = DownloadFile(rig.client, {}, "http://site/big", "big.bin", rig.places);
+    EXPECT_TRUE(out.ok) << out.error;
+    const std::string n = std::to_string(piece.size());
+    EXPECT_EQ(seen, (std::vector<std::string>{"old " + n, "old " + std::to_string(2 * piece.size()),
+                                              "old " + std::to_string(3 * piece.size())}));
+    EXPECT_EQ(fs::file_size(target), 3 * piece.size());
+    EXPECT_FALSE(fs::exists(temp));
+
+    // A failed answer's body never replaces the file.
+    std::ofstream(target) << "old";
+    seen.clear();
+    out = DownloadFile(rig.client, {}, "http://site/cut", "big.bin", rig.places);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_FALSE(fs::exists(temp));
 }
 
 TEST_F(DownloadFileTest, AFailedDownloadLeavesNoFileAndTheErrorCode) {

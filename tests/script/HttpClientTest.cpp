@@ -135,5 +135,65 @@ TEST(HttpClient, APortWithoutAProxyHostIsNotUsed) {
     EXPECT_EQ(rig.sim.Http().Requests()[0].proxyPort, "");
 }
 
+TEST(HttpClient, NoProxyEntriesNameHostsDomainsPortsAndNetworks) {
+    struct Case {
+        const char* address;
+        const char* noProxy;
+        bool direct;
+    };
+    const Case cases[] = {
+        {"http://wiki.lan/page", "wiki.lan", true},
+        {"http://WIKI.Lan./page", "wiki.lan", true},  // case and closing dot
+        {"http://docs.wiki.lan/", "wiki.lan", true},  // hosts below a name
+        {"http://docs.wiki.lan/", ".wiki.lan", true},
+        {"http://otherwiki.lan/", "wiki.lan", false},  // a suffix is not a domain
+        {"http://wiki.lan.example/", "wiki.lan", false},
+        {"http://site/", "a.org, b.org,site", true},  // lists: commas and spaces
+        {"http://site/", " a.org \t site ", true},
+        {"http://site/", "", false},
+        {"http://site/", ",,", false},
+        {"http://anything.example/", "*", true},
+        {"http://anything.example/", "*.example", false},  // no globs but the lone *
+        {"http://site:8080/", "site:8080", true},          // ports
+        {"http://site/", "site:8080", false},
+        {"http://site/", "site:80", true},  // the scheme's own port
+        {"https://site/", "site:443", true},
+        {"http://user:pw@site:81/x?y#z", "site", true},  // user, port, query
+        {"site/doc", "site", true},                      // no scheme
+        {"http://10.1.2.3/", "10.0.0.0/8", true},        // IPv4 networks
+        {"http://11.1.2.3/", "10.0.0.0/8", false},
+        {"http://192.168.7.9/", "192.168.7.9/32", true},
+        {"http://192.168.7.8/", "192.168.7.9/32", false},
+        {"http://1.2.3.4/", "0.0.0.0/0", true},
+        {"http://10.1.2.3/", "10.0.0.0/33", false},  // bad networks name nothing
+        {"http://10.1.2.3/", "10.0.0/8", false},
+        {"http://wiki.lan/", "10.0.0.0/8", false},
+        {"http://127.0.0.1:9000/", "127.0.0.1", true},  // addresses name only themselves
+        {"http://1.127.0.0.1/", "127.0.0.1", false},
+        {"http://[::1]:9000/", "::1", true},  // IPv6, bare or in brackets
+        {"http://[::1]/", "[::1]", true},
+        {"http://[::2]/", "::1", false},
+        {"http:///nohost", "*", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BypassesProxy(c.address, c.noProxy), c.direct) << c.address << " / " << c.noProxy;
+}
+
+TEST(HttpClient, OnlyTheDesktopsProxyIsSkippedForItsNoProxyHosts) {
+    Rig rig;
+    rig.client.SetDesktopProxy({"cache", "3128"}, "intranet.lan");
+    std::string buffer;
+    auto proxyOf = [&](const std::string& address, const HttpProxy& proxy) {
+        rig.client.HttpGet(address, proxy, {}, buffer);
+        const HttpRequest& sent = rig.sim.Http().Requests().back();
+        return sent.proxyHost + ":" + sent.proxyPort;
+    };
+    EXPECT_EQ(proxyOf("http://wiki.intranet.lan/", {"cache", "3128"}), ":");
+    EXPECT_EQ(proxyOf("http://example.org/", {"cache", "3128"}), "cache:3128");
+    // A proxy the scripts chose (another host or port) is always used.
+    EXPECT_EQ(proxyOf("http://wiki.intranet.lan/", {"other", "3128"}), "other:3128");
+    EXPECT_EQ(proxyOf("http://wiki.intranet.lan/", {"cache", "8080"}), "cache:8080");
+}
+
 }  // namespace
 }  // namespace vz

@@ -70,14 +70,15 @@ TEST(SendKeys, GoesToTheWindowWithExactlyThatTitleAfterBringingItBack) {
     WindowId hidden = desktop.AddWindow({0, "Mail", {0, 0, 300, 200}, true, true, false});
     Platform& p = sim.Get();
 
-    EXPECT_FALSE(SendKeysToWindow(*p.desktop, *p.input, "editor", "A"));  // case matters
-    EXPECT_FALSE(SendKeysToWindow(*p.desktop, *p.input, "Edit", "A"));
+    EXPECT_FALSE(SendKeysToWindow(*p.desktop, *p.input, *p.loop, "editor", "A"));  // case matters
+    EXPECT_FALSE(SendKeysToWindow(*p.desktop, *p.input, *p.loop, "Edit", "A"));
     EXPECT_TRUE(Keys(sim.Input()).empty());
 
-    EXPECT_TRUE(SendKeysToWindow(*p.desktop, *p.input, "Editor", "A"));
+    EXPECT_TRUE(SendKeysToWindow(*p.desktop, *p.input, *p.loop, "Editor", "A"));
     EXPECT_EQ(p.desktop->Foreground(), editor);
-    EXPECT_TRUE(SendKeysToWindow(*p.desktop, *p.input, "Mail", "B"));
+    EXPECT_TRUE(SendKeysToWindow(*p.desktop, *p.input, *p.loop, "Mail", "B"));
     EXPECT_FALSE(p.desktop->Window(hidden)->minimized);
+    EXPECT_EQ(p.desktop->Foreground(), hidden);  // restored and given the keyboard
     EXPECT_EQ(Keys(sim.Input()).size(), 4u);
 
     bool traced = false;

@@ -49,10 +49,13 @@ public:
         device_.StreamStarted();
     }
     void Stop() override {
-        std::lock_guard lock(device_.mutex_);
-        started_ = false;
-        frame_ = 0;
-        phase_ = 0;
+        {
+            std::lock_guard lock(device_.mutex_);
+            started_ = false;
+            frame_ = 0;
+            phase_ = 0;
+        }
+        device_.StreamStopped();
     }
     bool Started() const override {
         std::lock_guard lock(device_.mutex_);
@@ -220,6 +223,13 @@ std::unique_ptr<IAudioStream> QtAudio::OpenStream(const AudioStreamFormat& forma
 void QtAudio::StreamStarted() {
     // A started stream needs the device even when the quiet spell closed it.
     if (OpenDevice()) CloseWhenQuiet(kQuietCloseMs);
+}
+
+void QtAudio::StreamStopped() {
+    // The quiet spell counts from now: music that loops by starting again a
+    // moment after its end must find the device still open, not reopen it
+    // (a gap, and a click on some devices) on every round.
+    if (device_) CloseWhenQuiet(kQuietCloseMs);
 }
 
 bool QtAudio::PlayWave(const uint8_t* data, size_t size, bool loop) {

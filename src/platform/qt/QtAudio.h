@@ -41,6 +41,7 @@ private:
     friend class QtAudioStream;
     bool Busy();
     void StreamStarted();
+    void StreamStopped();
     bool OpenDevice();
     void CloseDevice();
     // Checks again for silence after `ms`; closes the device when quiet.

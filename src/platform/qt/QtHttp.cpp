@@ -1,5 +1,6 @@
 #include "platform/qt/QtHttp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -20,26 +21,58 @@ struct Transfer {
     std::atomic<bool> cancel{false};
     bool finished = false;   // GUI side: everything posted has run
     HttpResponse response;   // GUI side
-    // Blocks received but not yet handed over. While a hand-over is queued
-    // the worker adds to it instead of queueing another, so a GUI thread
-    // that falls behind meets fewer, larger chunks rather than a long queue.
+    // Blocks received but not yet handed over (from `taken` on). While a
+    // hand-over is queued the worker adds to it instead of queueing another,
+    // so a GUI thread that falls behind meets one queued hand-over rather
+    // than a long queue.
     std::mutex mutex;
     std::string pending;
+    size_t taken = 0;
     bool drainQueued = false;
 };
 
-void Drain(const std::shared_ptr<Transfer>& t) {
+// Hands over the next piece; true when nothing is left (the worker then
+// queues a new hand-over for its next block).
+bool DrainPiece(const std::shared_ptr<Transfer>& t) {
     std::string chunk;
+    bool emptied = false;
     {
         std::lock_guard<std::mutex> lock(t->mutex);
-        chunk.swap(t->pending);
-        t->drainQueued = false;
+        const size_t n = std::min(kMaxHandOverBytes, t->pending.size() - t->taken);
+        chunk.assign(t->pending, t->taken, n);
+        t->taken += n;
+        if (t->taken == t->pending.size()) {
+            t->pending.clear();
+            t->taken = 0;
+            t->drainQueued = false;
+            emptied = true;
+        }
     }
-    if (chunk.empty()) return;
-    if (t->progress.onData)
-        t->progress.onData(chunk);
-    else
-        t->response.body += chunk;
+    if (!chunk.empty()) {
+        if (t->progress.onData)
+            t->progress.onData(chunk);
+        else
+            t->response.body += chunk;
+    }
+    return emptied;
+}
+
+void Drain(const std::shared_ptr<Transfer>& t) {
+    if (!DrainPiece(t)) PostToGui([t] { Drain(t); });
+}
+
+// The transfer's end, once everything received has been handed over.
+void Finish(const std::shared_ptr<Transfer>& t, HttpResponse result, bool began) {
+    if (!DrainPiece(t)) {
+        PostToGui([t, result = std::move(result), began]() mutable {
+            Finish(t, std::move(result), began);
+        });
+        return;
+    }
+    result.body = std::move(t->response.body);
+    t->response = std::move(result);
+    if (began && t->progress.onEnd) t->progress.onEnd();
+    t->finished = true;
 }
 
 void Run(std::shared_ptr<Transfer> t) {
@@ -64,13 +97,8 @@ void Run(std::shared_ptr<Transfer> t) {
         return !t->cancel.load();
     };
     HttpResponse result = CurlGet(t->request, t->limits, hooks);
-    PostToGui([t, result = std::move(result), began]() mutable {
-        Drain(t);  // whatever a queued hand-over has not taken yet
-        result.body = std::move(t->response.body);
-        t->response = std::move(result);
-        if (began && t->progress.onEnd) t->progress.onEnd();
-        t->finished = true;
-    });
+    PostToGui(
+        [t, result = std::move(result), began]() mutable { Finish(t, std::move(result), began); });
 }
 
 }  // namespace

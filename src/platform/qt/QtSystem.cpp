@@ -130,11 +130,22 @@ ProxySetting ParseProxyAddress(const std::string& address) {
 }
 
 ProxySetting QtSystemInfo::Proxy() {
+    ProxySetting out;
     for (const char* name : {"http_proxy", "HTTP_PROXY"}) {
         const char* value = std::getenv(name);
-        if (value && *value) return ParseProxyAddress(value);
+        if (value && *value) {
+            out = ParseProxyAddress(value);
+            break;
+        }
     }
-    return {};
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            out.noProxy = value;
+            break;
+        }
+    }
+    return out;
 }
 
 uint8_t QtSystemInfo::MouseButtonsHeld() {

@@ -45,6 +45,25 @@ TEST(QtAudioStreamTest, RingPlaysRoundOnTheClockAndStopRewinds) {
     EXPECT_EQ(s->FramesPlayed(), played);
 }
 
+TEST(QtAudioStreamTest, TheDeviceStaysOpenForTheQuietSpellAfterAStreamStops) {
+    DummyDriver dummy;
+    QtAudio audio;
+    std::unique_ptr<IAudioStream> s = audio.OpenStream({22050, 1}, 4410);
+    ASSERT_NE(s, nullptr) << "the dummy driver did not open";
+    s->Start();
+    // Plays for most of a quiet spell, then stops: looping music starts
+    // again about a second later and must find the device open.
+    const int playMs = QtAudio::kQuietCloseMs - 500;
+    const int afterStopMs = 1000;
+    Pump(playMs);
+    s->Stop();
+    Pump(afterStopMs);
+    EXPECT_TRUE(audio.DeviceOpen());
+    s->Start();
+    s->Stop();
+    EXPECT_TRUE(WaitFor([&] { return !audio.DeviceOpen(); }, QtAudio::kQuietCloseMs + 2000));
+}
+
 TEST(QtAudioStreamTest, MixerPlaysAFileToItsEnd) {
     DummyDriver dummy;
     QtPlatform desktop;
@@ -62,8 +81,11 @@ TEST(QtAudioStreamTest, MixerPlaysAFileToItsEnd) {
     const int64_t start = p.clock->NowMs();
     c.Play();
     ASSERT_TRUE(WaitFor([&] { return stoppedAt >= 0; }, 3000));
-    // The dummy device runs on its own clock; the end clock follows the cursor.
-    EXPECT_GE(stoppedAt - start, 300);
+    // The dummy device runs on its own clock and takes a whole buffer at a
+    // time (1024 frames, 23 ms at 44.1 kHz), so the heard cursor may run that
+    // far ahead of the wall clock; the end clock follows the cursor.
+    constexpr int64_t kDeviceBufferMs = 1024 * 1000 / 44100 + 1;
+    EXPECT_GE(stoppedAt - start, 300 - kDeviceBufferMs);
     EXPECT_LE(stoppedAt - start, 900);
     EXPECT_TRUE(c.Ended());
 }

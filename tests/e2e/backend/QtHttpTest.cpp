@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +38,14 @@ HttpLimits TestLimits() {
 }
 
 // Answers by path; every kind of server the player may meet.
+// A body with every byte's place in it, so a piece out of order shows.
+constexpr size_t kBigBytes = 900 * 1024 + 77;  // under the cap
+std::string BigBody() {
+    std::string body(kBigBytes, 0);
+    for (size_t i = 0; i < body.size(); ++i) body[i] = char(i * 7 + i / 251);
+    return body;
+}
+
 void Serve(LoopbackHttpServer& server, int fd, const std::string& path, const std::string&) {
     if (path == "/chunks" || path == "/final") {
         LoopbackHttpServer::SendAll(fd, "HTTP/1.0 200 OK\r\nContent-Length: 15\r\n\r\n");
@@ -43,6 +53,10 @@ void Serve(LoopbackHttpServer& server, int fd, const std::string& path, const st
             server.Pause(60);
             LoopbackHttpServer::SendAll(fd, part);
         }
+    } else if (path == "/big") {
+        LoopbackHttpServer::SendAll(
+            fd, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(kBigBytes) + "\r\n\r\n");
+        LoopbackHttpServer::SendAll(fd, BigBody());
     } else if (path == "/missing") {
         LoopbackHttpServer::Answer(fd, 404, "Not Found", "no such page");
     } else if (path == "/moved") {
@@ -135,6 +149,28 @@ TEST(QtHttpTest, ChunksArriveInOrderOnTheGuiThreadWhileItsLoopRuns) {
     EXPECT_NE(head.find("\r\nAccept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"),
               std::string::npos);
     EXPECT_NE(head.find("\r\nUser-Agent: Mozilla/3.0 (compatible)\r\n"), std::string::npos);
+}
+
+TEST(QtHttpTest, ABacklogGoesToTheGuiThreadInBoundedPiecesInOrder) {
+    LoopbackHttpServer server(Serve);
+    ClientRig rig;
+    // The GUI thread is busy while the whole body arrives: the backlog must
+    // still come over piece by piece.
+    rig.client.OnBegin = [](int32_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    size_t largest = 0;
+    size_t pieces = 0;
+    rig.client.OnData = [&](int32_t, const std::string& chunk) {
+        largest = std::max(largest, chunk.size());
+        ++pieces;
+    };
+    std::string buffer;
+    HttpGetResult r = rig.client.HttpGet(server.Url("/big"), {}, {}, buffer);
+    EXPECT_TRUE(r.ok()) << r.reason;
+    EXPECT_TRUE(buffer == BigBody()) << buffer.size();
+    EXPECT_LE(largest, kMaxHandOverBytes);
+    EXPECT_GE(pieces, kBigBytes / kMaxHandOverBytes);
 }
 
 TEST(QtHttpTest, EveryKindOfServerEndsInAnAnswerOrAFailure) {

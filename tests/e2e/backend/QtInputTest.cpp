@@ -99,10 +99,10 @@ TEST(QtInputTest, AKeyTextIsTypedIntoTheWindowWithThatTitle) {
     // and a navigation key.
     std::string codes = {char(250), 'H', char(251), 'I',     ' ',      'o',
                          '{',       '1', '2',       char(8), char(240)};
-    EXPECT_TRUE(SendKeysToWindow(*p.desktop, *p.input, "Typing target", codes));
+    EXPECT_TRUE(SendKeysToWindow(*p.desktop, *p.input, *p.loop, "Typing target", codes));
     EXPECT_TRUE(WaitFor([&] { return edit.text() == "Hi o{1" && edit.cursorPosition() == 0; }))
         << edit.text().toStdString();
-    EXPECT_FALSE(SendKeysToWindow(*p.desktop, *p.input, "typing target", "X"));
+    EXPECT_FALSE(SendKeysToWindow(*p.desktop, *p.input, *p.loop, "typing target", "X"));
 }
 
 TEST(QtInputTest, ClicksLandWhereThePointerGlided) {

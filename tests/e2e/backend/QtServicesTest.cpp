@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdlib>
 
 #include "QtTestSupport.h"
 #include "platform/qt/QtPlatform.h"
@@ -250,6 +251,19 @@ TEST(QtSystemTest, ProxyAddressesAndFolders) {
         EXPECT_EQ(p.host, c.host) << c.address;
         EXPECT_EQ(p.port, c.port) << c.address;
     }
+    // The desktop's variables, the lower-case ones first.
+    setenv("http_proxy", "http://cache.lan:3128", 1);
+    setenv("NO_PROXY", "upper.lan", 1);
+    setenv("no_proxy", "wiki.lan, 10.0.0.0/8", 1);
+    ProxySetting desktop = QtSystemInfo().Proxy();
+    EXPECT_EQ(desktop.host, "cache.lan");
+    EXPECT_EQ(desktop.port, "3128");
+    EXPECT_EQ(desktop.noProxy, "wiki.lan, 10.0.0.0/8");
+    unsetenv("no_proxy");
+    EXPECT_EQ(QtSystemInfo().Proxy().noProxy, "upper.lan");
+    unsetenv("NO_PROXY");
+    unsetenv("http_proxy");
+    EXPECT_EQ(QtSystemInfo().Proxy().noProxy, "");
     QtFolders folders;
     EXPECT_TRUE(QDir(QString::fromStdString(folders.TempFolder())).exists());
     EXPECT_NE(folders.ExecutablePath().find("tests_qt"), std::string::npos);

@@ -6,6 +6,9 @@
 //   e2e_xprobe catch X Y W H SECS  maps a plain window there, prints "ready",
 //                                  then "press X Y" for the first button press
 //                                  it receives (exit 0), or exits 1 after SECS
+//   e2e_xprobe presses X Y W H SECS COUNT
+//                                  as catch, but waits for COUNT presses and
+//                                  prints "press BUTTON X Y TIME_MS" for each
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
@@ -53,7 +56,7 @@ int Inside(Display* d, Window w, int x, int y) {
     return 0;
 }
 
-int Catch(Display* d, int x, int y, int w, int h, int seconds) {
+int Catch(Display* d, int x, int y, int w, int h, int seconds, int count, bool detailed) {
     // Unmanaged, so the window manager neither frames nor moves it: its
     // pixels are exactly where asked, below every other window.
     XSetWindowAttributes attrs{};
@@ -79,9 +82,13 @@ int Catch(Display* d, int x, int y, int w, int h, int seconds) {
                 announced = true;
             }
             if (e.type == ButtonPress) {
-                std::printf("press %d %d\n", e.xbutton.x_root, e.xbutton.y_root);
+                if (detailed)
+                    std::printf("press %u %d %d %lu\n", e.xbutton.button, e.xbutton.x_root,
+                                e.xbutton.y_root, e.xbutton.time);
+                else
+                    std::printf("press %d %d\n", e.xbutton.x_root, e.xbutton.y_root);
                 std::fflush(stdout);  // before any exit-time check can end the process
-                return 0;
+                if (--count <= 0) return 0;
             }
         }
         struct timespec ts{0, 10 * 1000 * 1000};
@@ -104,7 +111,12 @@ int main(int argc, char** argv) {
         return Inside(d, Window(std::strtoul(argv[2], nullptr, 0)), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 7 && std::strcmp(argv[1], "catch") == 0)
         return Catch(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                     std::atoi(argv[5]), std::atoi(argv[6]));
-    std::fprintf(stderr, "usage: e2e_xprobe shape WINDOW | inside WINDOW X Y | catch X Y W H SECONDS\n");
+                     std::atoi(argv[5]), std::atoi(argv[6]), 1, false);
+    if (argc == 8 && std::strcmp(argv[1], "presses") == 0)
+        return Catch(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                     std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]), true);
+    std::fprintf(stderr,
+                 "usage: e2e_xprobe shape WINDOW | inside WINDOW X Y | catch X Y W H SECONDS"
+                 " | presses X Y W H SECONDS COUNT\n");
     return 2;
 }
