@@ -46,6 +46,9 @@ public:
     // A character closed: tell companion copies, end the program.
     int32_t CharacterClosed(TfmZuna& character);
     void StayOnTopChanged(TfmZuna& character);
+    // True when the character already ran in another copy, which was asked
+    // to show itself: this launcher opened nothing and ends.
+    bool HandedOver() const { return handedOver_; }
 
     // Called for every new character before its start sequence; the host
     // attaches what the core cannot make itself (balloon, sound partners).
@@ -70,6 +73,7 @@ private:
     // The extra files the characters' programs carried; removed at the end.
     std::vector<WrittenExtraFiles> extraFiles_;
     bool closing_ = false;
+    bool handedOver_ = false;
 };
 
 }  // namespace vz

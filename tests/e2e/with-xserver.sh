@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private X server (Xvfb) with a window manager (openbox,
-# or the one VZ_WM names: icewm, i3), in a private home, so tests never touch
-# the user's display or settings.
+# or the one VZ_WM names: icewm, i3, marco, metacity, or xfce: xfwm4 with
+# xfce4-panel and its status tray on a private D-Bus session bus), in a private
+# home, so tests never touch the user's display or settings.
 #   with-xserver.sh ARTIFACT_DIR COMMAND [ARGS...]
 # The command sees DISPLAY, HOME, XDG_* and E2E_ARTIFACTS (where it may drop
 # screenshots). The server and the window manager end with the command.
@@ -13,8 +14,24 @@ mkdir -p "$ARTIFACTS"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/vz-e2e.XXXXXX")
 XVFB_PID=""
 WM_PID=""
+PANEL_PID=""
+BUS_PID=""
 cleanup() {
+  [ -n "$PANEL_PID" ] && kill "$PANEL_PID" 2>/dev/null || true
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
+  # The settings service the bus started writes its files as it ends: it
+  # ends before its folder goes.
+  if [ -n "$BUS_PID" ]; then
+    local service
+    service=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.xfce.Xfconf 2>/dev/null |
+      awk '/uint32/ {print $2}')
+    if [ -n "$service" ]; then
+      kill "$service" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$service" 2>/dev/null || break; sleep 0.05; done
+    fi
+    kill "$BUS_PID" 2>/dev/null || true
+  fi
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -47,6 +64,18 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export QT_QPA_PLATFORM=xcb
 unset http_proxy HTTP_PROXY
 
+# xfce and the GNOME-lineage managers talk over a session bus: each run gets a
+# private one, so no tray host of the user's session is ever seen.
+case "${VZ_WM:-openbox}" in
+  xfce | marco | metacity)
+    dbus-daemon --session --fork --nopidfile --print-address=4 --print-pid=5 \
+      4>"$WORK/bus.address" 5>"$WORK/bus.pid" 2>>"$WORK/wm.log"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus.address")
+    BUS_PID=$(head -n1 "$WORK/bus.pid")
+    export DBUS_SESSION_BUS_ADDRESS ;;
+  *) ;;
+esac
+
 start_wm() {
   case "${VZ_WM:-openbox}" in
     openbox) openbox --sm-disable >>"$WORK/wm.log" 2>&1 & ;;
@@ -56,6 +85,9 @@ start_wm() {
       mkdir -p "$XDG_CONFIG_HOME/i3"
       sed '/i3-config-wizard/d' /etc/i3/config >"$XDG_CONFIG_HOME/i3/config"
       i3 -c "$XDG_CONFIG_HOME/i3/config" >>"$WORK/wm.log" 2>&1 & ;;
+    marco) marco --sm-disable --no-composite >>"$WORK/wm.log" 2>&1 & ;;
+    metacity) metacity --sm-disable --no-composite >>"$WORK/wm.log" 2>&1 & ;;
+    xfce) xfwm4 --compositor=off --sm-client-disable >>"$WORK/wm.log" 2>&1 & ;;
     *) echo "with-xserver: unknown window manager '$VZ_WM'" >&2; exit 1 ;;
   esac
   WM_PID=$!
@@ -71,6 +103,48 @@ for _attempt in 1 2 3; do
   done
   kill -0 "$WM_PID" 2>/dev/null && break
 done
+
+# The Xfce panel: one panel along the top with the status tray, which hosts
+# both StatusNotifier items (over the bus) and XEmbed icons. It is ready when
+# the tray's watcher has a host and the XEmbed tray selection has an owner.
+tray_ready() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q "boolean true" &&
+    xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 &&
+    [ -n "$(xdotool search --classname '^xfce4-panel$' 2>/dev/null)" ]
+}
+if [ "${VZ_WM:-openbox}" = xfce ]; then
+  mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+  cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'PANEL'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+PANEL
+  xfce4-panel --disable-wm-check >>"$WORK/panel.log" 2>&1 &
+  PANEL_PID=$!
+  for _ in $(seq 1 300); do
+    tray_ready && break
+    sleep 0.1
+  done
+  tray_ready || { echo "with-xserver: the Xfce panel's tray did not come up" >&2; cat "$WORK/panel.log" >&2; exit 1; }
+fi
 
 set +e
 "$@"
