@@ -16,22 +16,17 @@ XVFB_PID=""
 WM_PID=""
 PANEL_PID=""
 BUS_PID=""
+SETTINGS_PID=""
 cleanup() {
   [ -n "$PANEL_PID" ] && kill "$PANEL_PID" 2>/dev/null || true
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   # The settings service the bus started writes its files as it ends: it
   # ends before its folder goes.
-  if [ -n "$BUS_PID" ]; then
-    local service
-    service=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.xfce.Xfconf 2>/dev/null |
-      awk '/uint32/ {print $2}')
-    if [ -n "$service" ]; then
-      kill "$service" 2>/dev/null || true
-      for _ in $(seq 1 50); do kill -0 "$service" 2>/dev/null || break; sleep 0.05; done
-    fi
-    kill "$BUS_PID" 2>/dev/null || true
+  if [ -n "$SETTINGS_PID" ]; then
+    kill "$SETTINGS_PID" 2>/dev/null || true
+    for _ in $(seq 1 50); do kill -0 "$SETTINGS_PID" 2>/dev/null || break; sleep 0.05; done
   fi
+  [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$WORK"
@@ -65,14 +60,35 @@ export QT_QPA_PLATFORM=xcb
 unset http_proxy HTTP_PROXY
 
 # xfce and the GNOME-lineage managers talk over a session bus: each run gets a
-# private one, so no tray host of the user's session is ever seen.
+# private one, so no tray host of the user's session is ever seen. It starts
+# no service on demand but Xfce's settings store: an accessibility bus or a
+# settings daemon started through it would outlive the test.
 case "${VZ_WM:-openbox}" in
   xfce | marco | metacity)
-    dbus-daemon --session --fork --nopidfile --print-address=4 --print-pid=5 \
-      4>"$WORK/bus.address" 5>"$WORK/bus.pid" 2>>"$WORK/wm.log"
+    mkdir -p "$WORK/bus-services"
+    if [ -f /usr/share/dbus-1/services/org.xfce.Xfconf.service ]; then
+      cp /usr/share/dbus-1/services/org.xfce.Xfconf.service "$WORK/bus-services/"
+    fi
+    cat >"$WORK/bus.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$WORK/bus</listen>
+  <servicedir>$WORK/bus-services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUS
+    dbus-daemon --config-file="$WORK/bus.conf" --fork --nopidfile --print-address=4 --print-pid=5 \
+      4>"$WORK/bus.address" 5>"$WORK/bus.pid" </dev/null >/dev/null 2>>"$WORK/wm.log"
     DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus.address")
     BUS_PID=$(head -n1 "$WORK/bus.pid")
-    export DBUS_SESSION_BUS_ADDRESS ;;
+    # No accessibility bus to look for (there is none on this bus).
+    export DBUS_SESSION_BUS_ADDRESS NO_AT_BRIDGE=1 ;;
   *) ;;
 esac
 
@@ -144,6 +160,10 @@ PANEL
     sleep 0.1
   done
   tray_ready || { echo "with-xserver: the Xfce panel's tray did not come up" >&2; cat "$WORK/panel.log" >&2; exit 1; }
+  # The settings store the panel started through the bus.
+  SETTINGS_PID=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.xfce.Xfconf 2>/dev/null |
+    awk '/uint32/ {print $2}')
 fi
 
 set +e
