@@ -36,6 +36,8 @@ read -r X Y < <(window_origin "$WIN")
 
 # open_menu: the character's menu, opened with a right click on its shape.
 open_menu() {
+  # (A synchronous move to where the pointer already is waits in vain.)
+  xdotool mousemove --sync 1 700
   click $((X + 15)) $((Y + 15)) 3
   sleep 0.5
 }
@@ -87,6 +89,7 @@ second_start
 
 WIN=$(character_window "$FIRST" 60 60)
 read -r X Y < <(window_origin "$WIN")
+xdotool mousemove --sync 1 700
 close_by_menu "$WIN" $((X + 15)) $((Y + 15))
 wait_until 10 process_gone "$FIRST" || fail "the character did not close from its menu"
 echo "ok"
