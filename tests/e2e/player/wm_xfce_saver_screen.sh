@@ -23,10 +23,13 @@ panel_shows() {
 }
 wait_until 10 panel_shows || fail "the panel is not on the screen"
 
+start_saver() {
+  "$WORK/Pal.scr" /S >"$WORK/saver.log" 2>&1 &
+  SAVER_PID=$!
+  PIDS+=("$SAVER_PID")
+}
 xdotool mousemove --sync 700 500
-"$WORK/Pal.scr" /S >"$WORK/saver.log" 2>&1 &
-SAVER_PID=$!
-PIDS+=("$SAVER_PID")
+start_saver
 
 # shot_pixels: the number of character-coloured pixels on the screen, when
 # everything else on it is black; fails otherwise.
@@ -70,4 +73,12 @@ xdotool mousemove_relative 1 0
 wait_until 2 process_gone "$SAVER_PID" || fail "a one-pixel movement did not end the saver"
 wait "$SAVER_PID" || fail "the saver ended with status $?"
 wait_until 10 panel_shows || fail "the black screen outlived the saver"
+
+# The saver holds the keyboard: a key ends it wherever the focus was.
+start_saver
+panel_covered() { ! panel_shows; }
+wait_until 15 panel_covered || fail "the saver did not black the screen a second time"
+xdotool key --clearmodifiers a
+wait_until 2 process_gone "$SAVER_PID" || fail "a key press did not end the saver"
+wait "$SAVER_PID" || fail "the saver ended with status $?"
 echo "ok"
