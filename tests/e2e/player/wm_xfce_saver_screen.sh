@@ -76,7 +76,12 @@ wait_until 10 panel_shows || fail "the black screen outlived the saver"
 
 # The saver holds the keyboard: a key ends it wherever the focus was.
 start_saver
-panel_covered() { ! panel_shows; }
+# (The character may play over the strip: its colour does not count.)
+panel_covered() {
+  import -window root "$WORK/panel.png" &&
+    [ "$(convert "$WORK/panel.png" -crop 1024x32+0+0 -fill black -opaque '#cc3366' \
+          -format '%[fx:maxima>0]' info:)" = 0 ]
+}
 wait_until 15 panel_covered || fail "the saver did not black the screen a second time"
 xdotool key --clearmodifiers a
 wait_until 2 process_gone "$SAVER_PID" || fail "a key press did not end the saver"
