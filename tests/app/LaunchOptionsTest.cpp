@@ -164,8 +164,7 @@ TEST(LaunchOptions, OnlyASecondStartOfANamedCharacterHandsOverToTheRunningCopy) 
     const Case cases[] = {
         {"program", "/opt/pal", {}, "Pal", true, true},
         {"package file", "vezozadore", {"/home/u/pal.zpf"}, "Pal", true, true},
-        {"package without a name of its own", "vezozadore", {"/home/u/x.zpf"}, "Screen Zuna Viewer",
-         false, false},
+        {"unnamed package", "vezozadore", {"/home/u/x.zpf"}, "Screen Zuna Viewer", false, false},
         {"blank title", "/opt/pal", {}, "", true, false},
         {"companion", "vezozadore", {"pal.zpf", "-ve0"}, "KESH_ZEZED0", true, false},
         {"saver run", "/opt/pal.scr", {"/s"}, "Pal", true, false},

@@ -122,12 +122,11 @@ done
 
 # The Xfce panel: one panel along the top with the status tray, which hosts
 # both StatusNotifier items (over the bus) and XEmbed icons. It is ready when
-# the tray's watcher has a host and the XEmbed tray selection has an owner.
+# the tray's watcher has a host and the panel has its window.
 tray_ready() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
     string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q "boolean true" &&
-    xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 &&
     [ -n "$(xdotool search --classname '^xfce4-panel$' 2>/dev/null)" ]
 }
 if [ "${VZ_WM:-openbox}" = xfce ]; then
