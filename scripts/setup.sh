@@ -12,7 +12,8 @@ PACKAGES=(
   libsdl2-dev libsndfile1-dev libmpg123-dev libopenmpt-dev libfluidsynth-dev
   timgm6mb-soundfont lame
   libcurl4-openssl-dev nlohmann-json3-dev
-  xvfb xauth openbox icewm i3-wm xdotool xterm x11-utils imagemagick tinyproxy openssl xscreensaver
+  xvfb xauth openbox icewm i3-wm marco metacity mate-settings-daemon-common
+  xfwm4 xfce4-panel xfconf dbus-daemon dbus-bin xdotool xterm x11-utils imagemagick tinyproxy openssl xscreensaver
   lintian xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3
 )

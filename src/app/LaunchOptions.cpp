@@ -110,6 +110,14 @@ bool IsScreenSaverRun(const std::string& exePath, const std::vector<std::string>
     return false;
 }
 
+bool HandsOverToRunningCopy(const std::string& exePath, const std::vector<std::string>& args,
+                            const std::string& packageTitle, bool namesItself) {
+    if (!namesItself || packageTitle.empty() || IsCompanionTitle(packageTitle)) return false;
+    if (ExtensionUpper(exePath) == ".SCR" || SaverHostWindow(args)) return false;
+    if (ParseLaunchSwitches(args).scrPreview) return false;
+    return args.empty() || !IsPreviewPackage(args[0]);
+}
+
 std::optional<uint64_t> SaverHostWindow(const std::vector<std::string>& args) {
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] != kWindowIdSwitch) continue;

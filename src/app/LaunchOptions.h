@@ -74,6 +74,16 @@ LaunchSwitches ParseLaunchSwitches(const std::vector<std::string>& args);
 // so in a saver daemon's window: the daemon watches the input and ends us.
 bool IsScreenSaverRun(const std::string& exePath, const std::vector<std::string>& args);
 
+// A second start of a character that already runs under its title hands
+// over to that copy (which shows itself) instead of opening another one: so
+// a character hidden where no tray icon can bring it back is brought back by
+// starting it again. Not so for savers (the daemon runs one per screen, the
+// saver lock keeps one), companion copies, the authoring tool's previews and
+// packages that do not name themselves (namesItself false: they all share the
+// player's default title).
+bool HandsOverToRunningCopy(const std::string& exePath, const std::vector<std::string>& args,
+                            const std::string& packageTitle, bool namesItself);
+
 // The switch naming the window a saver daemon hands over to play in.
 inline constexpr const char* kWindowIdSwitch = "-window-id";
 // The window of "-window-id ID" (decimal, or hexadecimal after "0x"); none

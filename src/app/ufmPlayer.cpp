@@ -172,14 +172,26 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
     launch.ExecutablePath = exe;
     launch.AppIcon = icon_;
     if (first) {
-        platform_.application->SetTitle(c.Package().Title);
-        platform_.instances->Listen(c.Package().Title);
+        const std::string& title = c.Package().Title;
+        platform_.application->SetTitle(title);
+        // A program is its character; a package file names itself in its
+        // character record.
+        bool namesItself = zpf.HasCharacterRecord || zpf.Container == ContainerKind::Exe;
+        if (HandsOverToRunningCopy(exe, args_, title, namesItself) &&
+            platform_.instances->Post(title, kMsgShow, 0))
+            handedOver_ = true;
+        else
+            platform_.instances->Listen(title);
     }
     return c;
 }
 
 void TfmPlayer::OpenCharacter(const std::string& path) {
     TfmZuna& c = CreateCharacter(path);
+    if (handedOver_) {
+        Characters.clear();
+        return;
+    }
     AttachPartners(c);
     if (OnCharacterCreated) OnCharacterCreated(c);
     bool first = path.empty();

@@ -49,6 +49,9 @@ public:
     // A character closed: tell companion copies, end the program.
     int32_t CharacterClosed(TfmZuna& character);
     void StayOnTopChanged(TfmZuna& character);
+    // True when the character already ran in another copy, which was asked
+    // to show itself: this launcher opened nothing and ends.
+    bool HandedOver() const { return handedOver_; }
 
     // Called for every new character before its start sequence; the host
     // attaches what the core cannot make itself (balloon, sound partners).
@@ -90,6 +93,7 @@ private:
     // A package the watch loaded, for the next CreateCharacter.
     std::unique_ptr<TZPF> reloaded_;
     std::unique_ptr<PackageWatcher> watcher_;
+    bool handedOver_ = false;
 };
 
 // Why a package loaded for a reload cannot replace the character; empty

@@ -13,6 +13,9 @@ enum InstanceMessage : int32_t {
     kMsgRunScript = 128,      // the script's position in the package
     kMsgPlayAnimation = 129,  // the animation's position in the package
     kMsgClose = 130,          // 130
+    // A second start of the same character: show the running one (also
+    // after Hide) and bring it to the front; the parameter is unused.
+    kMsgShow = 131,
 };
 
 class IInstanceChannel {

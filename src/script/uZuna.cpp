@@ -127,6 +127,11 @@ void TfmZuna::OnInstanceMessage(int32_t code, int32_t param) {
             if (TZunaEvent* a = package_->AnimationAt(param)) runner_->PlayByName(a->Name);
         } else if (code == kMsgClose) {
             CloseWindow();
+        } else if (code == kMsgShow) {
+            // Started again elsewhere: whatever hid the character, it shows.
+            if (!stage_->Window().IsVisible()) MenuHideShow();
+            if (platform_.application->IsMinimized()) platform_.application->Restore();
+            stage_->Window().BringToFront();
         }
     });
 }

@@ -152,6 +152,32 @@ TEST(LaunchOptions, ASaverDaemonsWindowMakesARunWhoseInputTheDaemonWatches) {
     EXPECT_FALSE(IsScreenSaverRun("vezozadore", {"-SCRPREVIEW", "-window-id", "7"}));
 }
 
+TEST(LaunchOptions, OnlyASecondStartOfANamedCharacterHandsOverToTheRunningCopy) {
+    struct Case {
+        const char* name;
+        const char* exe;
+        std::vector<std::string> args;
+        const char* title;
+        bool namesItself;
+        bool handsOver;
+    };
+    const Case cases[] = {
+        {"program", "/opt/pal", {}, "Pal", true, true},
+        {"package file", "vezozadore", {"/home/u/pal.zpf"}, "Pal", true, true},
+        {"unnamed package", "vezozadore", {"/home/u/x.zpf"}, "Screen Zuna Viewer", false, false},
+        {"blank title", "/opt/pal", {}, "", true, false},
+        {"companion", "vezozadore", {"pal.zpf", "-ve0"}, "KESH_ZEZED0", true, false},
+        {"saver run", "/opt/pal.scr", {"/s"}, "Pal", true, false},
+        {"saver configure", "/opt/PAL.SCR", {}, "Pal", true, false},
+        {"daemon's window", "/opt/pal", {"-window-id", "0x2a00007"}, "Pal", true, false},
+        {"saver tried out", "/opt/pal", {"-SCRPREVIEW"}, "Pal", true, false},
+        {"authoring preview", "vezozadore", {"/tmp/preview.tmp"}, "Pal", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HandsOverToRunningCopy(c.exe, c.args, c.title, c.namesItself), c.handsOver)
+            << c.name;
+}
+
 TEST(LaunchOptions, CompanionLineIsReadBackByTheSecondCopy) {
     std::string line = CompanionArguments("/home/u/My Chars/cat.zpf", 2, "Cat & Dog");
     EXPECT_EQ(line, "\"/home/u/My Chars/cat.zpf\" -ve2 -vh\"Cat & Dog\"");

@@ -11,6 +11,7 @@
 #include "app/ufmPlayer.h"
 #include "data/RegistrySettings.h"
 #include "data/uTemporaryFile.h"
+#include "display/CharacterStage.h"
 #include "expr/SystemState.h"
 #include "platform/sim/SimMenus.h"
 #include "platform/sim/SimPlatform.h"
@@ -37,8 +38,13 @@ protected:
 
     // A package file that starts (start scripts, no animation); the number of
     // scripts tells packages apart (a file carries no title of its own).
-    std::string WritePackage(const std::string& name, int32_t scripts = 1, bool tray = false) {
+    std::string WritePackage(const std::string& name, int32_t scripts = 1, bool tray = false,
+                             const std::string& title = "") {
         TZPF zpf;
+        if (!title.empty()) {
+            zpf.Title = title;
+            zpf.HasCharacterRecord = true;
+        }
         zpf.Options.assign(11, 0);
         zpf.Options[2] = tray ? 1 : 0;
         for (int32_t id = 1; id <= scripts; ++id) AddScript(zpf, id, "Start", {}, 2);
@@ -140,6 +146,36 @@ TEST_F(LauncherTest, ACloseRequestFromTheParentIsNotEchoedBack) {
     }
     EXPECT_TRUE(player.Characters[0]->Closed());
     EXPECT_TRUE(got.empty());
+}
+
+// Where no tray icon can show a hidden character again, starting it again
+// does: the second start opens nothing and asks the running copy to show
+// itself. A package without a name of its own is no second start of anything.
+TEST_F(LauncherTest, ASecondStartShowsTheRunningCharacterInsteadOfOpeningAnother) {
+    for (bool named : {true, false}) {
+        std::string path = WritePackage("pal.zpf", 1, false, named ? "Pal" : "");
+        TfmPlayer running(sim.Get(), {path});
+        running.FormCreate();
+        ASSERT_EQ(running.Characters.size(), 1u);
+        TfmZuna& c = *running.Characters[0];
+        c.MenuHideShow();
+        ASSERT_FALSE(c.Stage().Window().IsVisible());
+
+        sim::SimPlatform other(Options(dir));  // another process on the same desktop
+        other.SetSettings(&settings);
+        other.Instances().UseHub(sim.Hub());
+        TfmPlayer again(other.Get(), {path});
+        again.FormCreate();
+        for (int i = 0; i < 100 && sim.Clock().RunOne(); ++i) {
+        }
+        EXPECT_EQ(again.HandedOver(), named);
+        EXPECT_EQ(again.Characters.empty(), named);
+        EXPECT_EQ(c.Stage().Window().IsVisible(), named);
+        EXPECT_FALSE(c.Closed());
+        if (named) {
+            EXPECT_EQ(FindMenuItem(c.Menu(), kBuiltinMenuIdBase)->caption, "Hide");
+        }
+    }
 }
 
 TEST_F(LauncherTest, TrayIconOrNoWayToHide) {

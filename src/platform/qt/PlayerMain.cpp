@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
             DrawPreview(entry.secondArg, ApplicationIcon());
             return 0;
         }
+        // No daemon handed over a window: the saver blacks the screen itself.
+        if (entry.saverMode == vz::SaverMode::Run && !desktop.Windows().CoverScreen())
+            std::fprintf(stderr, "vezozadore: cannot cover the screen; playing over the desktop\n");
     }
 
     platform.application->SetTitle(entry.title.value_or(kDefaultTitle));

@@ -8,6 +8,7 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QTimer>
 #include <QScreen>
 #include <QWidget>
@@ -25,6 +26,8 @@ namespace vz::qt {
 // How long after showing a window a move the window manager makes on its own
 // is undone (see HoldPlace).
 constexpr int kHoldPlaceMs = 1000;
+// How often the saver's black screen is raised over windows that came above.
+constexpr int kCoverRaiseMs = 500;
 
 class SurfaceWidget : public QWidget {
 public:
@@ -130,13 +133,44 @@ private:
 };
 
 QtWindowFactory::QtWindowFactory() = default;
-QtWindowFactory::~QtWindowFactory() = default;
+QtWindowFactory::~QtWindowFactory() {
+    // The windows that played in the host belong to widgets that Qt deletes
+    // later; deleting the host must not take their windows with it.
+    if (host_)
+        for (QWindow* child : host_->findChildren<QWindow*>(Qt::FindDirectChildrenOnly))
+            child->setParent(nullptr);
+}
 
 bool QtWindowFactory::HostIn(WindowId window) {
     if (window == 0 || !x11::OuterRect(x11::XWindow(window))) return false;
     host_.reset(QWindow::fromWinId(WId(window)));
     if (!host_) return false;
     x11::ClearToBlack(x11::XWindow(window));
+    return true;
+}
+
+bool QtWindowFactory::CoverScreen() {
+    auto cover = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                                                        Qt::X11BypassWindowManagerHint |
+                                                        Qt::WindowStaysOnTopHint);
+    QPalette black = cover->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    cover->setPalette(black);
+    cover->setAutoFillBackground(true);
+    cover->setCursor(Qt::BlankCursor);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    cover->setGeometry(screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480));
+    cover->show();
+    cover->raise();
+    if (!HostIn(WindowId(cover->winId()))) return false;
+    cover->grabKeyboard();
+    // Nothing keeps an unmanaged window on top: a panel or a program that
+    // raises its own window would come above it. The cover rises again.
+    QWidget* raised = cover.get();
+    auto* keepOnTop = new QTimer(raised);
+    QObject::connect(keepOnTop, &QTimer::timeout, raised, [raised] { raised->raise(); });
+    keepOnTop->start(kCoverRaiseMs);
+    cover_ = std::move(cover);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 
 class QRect;
+class QWidget;
 class QWindow;
 
 namespace vz::qt {
@@ -92,8 +93,15 @@ public:
     // (a saver daemon's), over a black background; false when there is no
     // such window.
     bool HostIn(WindowId window);
+    // A saver without a daemon plays on a black screen of its own: a window
+    // over the whole desktop, undecorated and above panels (no window
+    // manager handles it), holding the keyboard so that a key reaches the
+    // saver wherever the focus was. Every window made from now on plays
+    // inside it. False when it could not be made.
+    bool CoverScreen();
 
 private:
+    std::unique_ptr<QWidget> cover_;  // outlives host_, which may stand for it
     std::unique_ptr<QWindow> host_;
 };
 
