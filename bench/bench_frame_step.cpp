@@ -35,7 +35,7 @@ TZunaFrame DiscFrame(int radius) {
 void BM_FrameStep(benchmark::State& state) {
     sim::SimPlatform sim;
     sim.Desktop().SetTrace(nullptr);
-    TSystemState systemState;
+    SystemState systemState;
     systemState.platform = &sim.Get();
     TZPF authoring;
     authoring.Options.assign(11, 0);

@@ -57,7 +57,7 @@ struct Character {
         return zuna->Runner().ActionCount();
     }
     sim::SimPlatform sim;
-    TSystemState state;
+    SystemState state;
     std::unique_ptr<TfmZuna> zuna;
 };
 

@@ -3,8 +3,8 @@
 
 namespace vz {
 
-TCharacterSpeech& AttachPartners(TfmZuna& zuna) {
-    TCharacterSpeech& speech = InstallCharacterSpeech(zuna);
+CharacterSpeech& AttachPartners(TfmZuna& zuna) {
+    CharacterSpeech& speech = InstallCharacterSpeech(zuna);
     zuna.State().OwnWindows.push_back(int64_t(speech.Hint().Window().Id()));
     return speech;
 }

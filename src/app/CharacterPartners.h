@@ -9,6 +9,6 @@
 namespace vz {
 
 // Returns the speech the window now owns (callers may watch it, say to trace).
-TCharacterSpeech& AttachPartners(TfmZuna& zuna);
+CharacterSpeech& AttachPartners(TfmZuna& zuna);
 
 }  // namespace vz

@@ -34,7 +34,7 @@ std::string ProgramFolderFile(const std::string& exe, const char* name) {
 }  // namespace
 
 void TfmZuna::InstallHooks() {
-    TZunaVariableHooks hooks;
+    VariableHooks hooks;
     hooks.OnMove = [this](int32_t x, int32_t y) { stage_->MoveTo(x, y); };
     hooks.OnAnimationName = [this](const std::string& name) { runner_->PlayByName(name); };
     hooks.OnAnimationIndex = [this](int32_t index) { stage_->PlayAnimation(0, 0, index); };
@@ -108,7 +108,7 @@ void TfmZuna::StartCharacter() {
             if (s.Trigger != int32_t(Trigger::Start)) continue;
             ++started;
             if (events_) events_->OnTrigger(s.Trigger, s.Id);
-            runner_->FireScript(s.Id, TSender{}, "", "");
+            runner_->FireScript(s.Id, ScriptSender{}, "", "");
         }
     });
     if (closed_) return;
@@ -214,7 +214,7 @@ void TfmZuna::MenuStayOnTop(bool fromClick) {
     forms_->SetCharacterStayOnTop(onTop);
     canvases_->SetStayOnTop(onTop);
     if (fromClick) {
-        TFramePlayer& player = stage_->Player();
+        FramePlayer& player = stage_->Player();
         if (stage_->CurrentAnimation() && player.FramePosition >= 1)
             player.ShowFrame(player.FramePosition - 1, player.Variant);
     }
@@ -242,7 +242,7 @@ void TfmZuna::SetRunOnStartup(bool on) {
 void TfmZuna::MenuEntryClicked(int32_t tag) {
     if (tag < 1 || size_t(tag) > package_->Menus.size()) return;
     const TZunaMenu& entry = package_->Menus[size_t(tag - 1)];
-    runner_->FireScript(entry.ScriptId, TSender{SenderKind::MenuItem, tag, entry.Caption}, "", "");
+    runner_->FireScript(entry.ScriptId, ScriptSender{SenderKind::MenuItem, tag, entry.Caption}, "", "");
 }
 
 void TfmZuna::CloseWindow() {

@@ -74,7 +74,7 @@ public:
     std::unique_ptr<ITrayIcon> Tray;
 
     // The program's system state, shared by every character.
-    TSystemState& State() { return state_; }
+    SystemState& State() { return state_; }
 
 private:
     // Loads a package file; one that cannot be read is reported and throws.
@@ -83,7 +83,7 @@ private:
     const Platform& platform_;
     std::vector<std::string> args_;
     Image icon_;
-    TSystemState state_;
+    SystemState state_;
     // One for the whole process: made at start (purging what an earlier run
     // left behind), freed after the characters (purging what this run made).
     std::unique_ptr<TTemporaryFile> temporaryFiles_;

@@ -17,7 +17,7 @@
 
 namespace vz {
 
-struct TSystemState;
+struct SystemState;
 
 // What the stage asks of the character that owns it.
 class IStageHost {
@@ -49,7 +49,7 @@ public:
 
 class CharacterStage : public IWindowHandler {
 public:
-    CharacterStage(const Platform& platform, TZPF& package, TSystemState& state,
+    CharacterStage(const Platform& platform, TZPF& package, SystemState& state,
                    CharacterVoice& voice, IStageHost& host);
     ~CharacterStage() override;
     CharacterStage(const CharacterStage&) = delete;
@@ -57,7 +57,7 @@ public:
 
     IWindow& Window() { return *window_; }
     const IWindow& Window() const { return *window_; }
-    TFramePlayer& Player() { return player_; }
+    FramePlayer& Player() { return player_; }
 
     // Connects the frame player and resets the motion state (the start
     // sequence).
@@ -121,11 +121,11 @@ private:
 
     const Platform& platform_;
     TZPF& package_;
-    TSystemState& state_;
+    SystemState& state_;
     CharacterVoice& voice_;
     IStageHost& host_;
     std::unique_ptr<IWindow> window_;
-    TFramePlayer player_;
+    FramePlayer player_;
     std::unique_ptr<IRepeatingTimer> clock_;
     std::vector<std::string> pending_;
 

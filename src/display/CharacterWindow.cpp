@@ -31,7 +31,7 @@ using Rule = PlacementRule;
 
 }  // namespace
 
-CharacterStage::CharacterStage(const Platform& platform, TZPF& package, TSystemState& state,
+CharacterStage::CharacterStage(const Platform& platform, TZPF& package, SystemState& state,
                                CharacterVoice& voice, IStageHost& host)
     : platform_(platform),
       package_(package),

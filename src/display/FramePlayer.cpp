@@ -31,7 +31,7 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxW
     // The loader makes the mirrored and flipped variants an animation shows;
     // any other is made here from the normal image.
     bool made = frame.Variants[variant].Made;
-    const TZunaFrameVariant& own = made ? frame.Variants[variant] : frame.Variants[0];
+    const FrameVariant& own = made ? frame.Variants[variant] : frame.Variants[0];
     TKVBitmap image(own.Image);
     bool mirror = !made && variant == kVariantMirror;
     bool flip = !made && variant == kVariantFlip;
@@ -59,32 +59,32 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxW
     return out;
 }
 
-TFramePlayer::TFramePlayer(ITimers& timers) : timers_(timers) {}
+FramePlayer::FramePlayer(ITimers& timers) : timers_(timers) {}
 
-TFramePlayer::~TFramePlayer() {
+FramePlayer::~FramePlayer() {
     if (clock_) clock_->SetEnabled(false);
 }
 
-void TFramePlayer::SetPackage(TZPF* zpf) {
+void FramePlayer::SetPackage(TZPF* zpf) {
     zpf_ = zpf;
     cache_.clear();
     cacheBytes_ = 0;
 }
 
-void TFramePlayer::SetAnimation(int32_t position) {
+void FramePlayer::SetAnimation(int32_t position) {
     animation_ = position;
     Variant = 0;
 }
 
-TZunaEvent* TFramePlayer::Current() {
+TZunaEvent* FramePlayer::Current() {
     return zpf_ ? zpf_->AnimationAt(animation_) : nullptr;
 }
 
-bool TFramePlayer::Running() const {
+bool FramePlayer::Running() const {
     return clock_ && clock_->Enabled();
 }
 
-void TFramePlayer::StartAnimation() {
+void FramePlayer::StartAnimation() {
     if (!zpf_ || zpf_->Animations.empty()) return;
     StopAnimation();
     Passes = 0;
@@ -106,13 +106,13 @@ void TFramePlayer::StartAnimation() {
     StepFrame();
 }
 
-void TFramePlayer::StopAnimation() {
+void FramePlayer::StopAnimation() {
     if (clock_) clock_->SetEnabled(false);
     FramePosition = -1;
     if (OnStopSounds) OnStopSounds();
 }
 
-void TFramePlayer::StepFrame() {
+void FramePlayer::StepFrame() {
     try {
         StepOnce();
     } catch (const std::exception& e) {
@@ -121,7 +121,7 @@ void TFramePlayer::StepFrame() {
     }
 }
 
-void TFramePlayer::StepOnce() {
+void FramePlayer::StepOnce() {
     if (!clock_) return;
     clock_->SetEnabled(false);
     TZunaEvent* a = Current();
@@ -171,7 +171,7 @@ void TFramePlayer::StepOnce() {
     }
 }
 
-const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) {
+const PreparedFrame& FramePlayer::Prepared(int32_t frameIndex, size_t variant) {
     TZunaEvent* a = Current();
     if (!a || frameIndex < 0 || size_t(frameIndex) >= a->Frames.size()) {
         scratch_ = PreparedFrame{};
@@ -204,7 +204,7 @@ const PreparedFrame& TFramePlayer::Prepared(int32_t frameIndex, size_t variant) 
     return cache_.emplace(key, Cached{std::move(frame), bytes, ++useClock_}).first->second.frame;
 }
 
-void TFramePlayer::ShowFrame(int32_t frameIndex, size_t variant) {
+void FramePlayer::ShowFrame(int32_t frameIndex, size_t variant) {
     const PreparedFrame& f = Prepared(frameIndex, variant);
     // A frame with the same shape keeps the region in force, and it stays
     // applied: a following frame without transparency must still bring the

@@ -40,12 +40,12 @@ struct PreparedFrame {
 PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxWidth = kLargestView,
                            int32_t maxHeight = kLargestView);
 
-class TFramePlayer {
+class FramePlayer {
 public:
-    explicit TFramePlayer(ITimers& timers);
-    ~TFramePlayer();
-    TFramePlayer(const TFramePlayer&) = delete;
-    TFramePlayer& operator=(const TFramePlayer&) = delete;
+    explicit FramePlayer(ITimers& timers);
+    ~FramePlayer();
+    FramePlayer(const FramePlayer&) = delete;
+    FramePlayer& operator=(const FramePlayer&) = delete;
 
     // The package whose animations play.
     void SetPackage(TZPF* zpf);

@@ -89,22 +89,22 @@ bool WriteFile(const std::filesystem::path& path, const void* data, size_t size)
     return static_cast<bool>(out);
 }
 
-ControlKind KindOf(TMyType t) {
+ControlKind KindOf(ControlRecordKind t) {
     switch (t) {
-        case TMyType::Label: return ControlKind::Label;
-        case TMyType::Image: return ControlKind::Image;
-        case TMyType::Edit: return ControlKind::Edit;
-        case TMyType::Button: return ControlKind::Button;
-        case TMyType::ComboBox: return ControlKind::ComboBox;
-        case TMyType::RadioGroup: return ControlKind::RadioGroup;
-        case TMyType::ListBox: return ControlKind::ListBox;
-        case TMyType::CheckBox: return ControlKind::CheckBox;
-        case TMyType::Memo: return ControlKind::Memo;
-        case TMyType::HTML: return ControlKind::HtmlView;
-        case TMyType::Flash: return ControlKind::Movie;
-        case TMyType::Bevel: return ControlKind::Bevel;
-        case TMyType::BitBtn: return ControlKind::PictureButton;
-        case TMyType::Form: break;
+        case ControlRecordKind::Label: return ControlKind::Label;
+        case ControlRecordKind::Image: return ControlKind::Image;
+        case ControlRecordKind::Edit: return ControlKind::Edit;
+        case ControlRecordKind::Button: return ControlKind::Button;
+        case ControlRecordKind::ComboBox: return ControlKind::ComboBox;
+        case ControlRecordKind::RadioGroup: return ControlKind::RadioGroup;
+        case ControlRecordKind::ListBox: return ControlKind::ListBox;
+        case ControlRecordKind::CheckBox: return ControlKind::CheckBox;
+        case ControlRecordKind::Memo: return ControlKind::Memo;
+        case ControlRecordKind::HTML: return ControlKind::HtmlView;
+        case ControlRecordKind::Flash: return ControlKind::Movie;
+        case ControlRecordKind::Bevel: return ControlKind::Bevel;
+        case ControlRecordKind::BitBtn: return ControlKind::PictureButton;
+        case ControlRecordKind::Form: break;
     }
     return ControlKind::Label;
 }
@@ -171,9 +171,9 @@ TMyForm* TfmCustomForm::Build(const Bytes& definition) {
 
 void TfmCustomForm::ApplyFormDescription(TMyForm& form) {
     formName_ = UpperText(form.Name);
-    closeScript_ = form._OnClose().ScriptId;
-    showScript_ = form._OnShow().ScriptId;
-    clickScript_ = form._OnClick().ScriptId;
+    closeScript_ = form.OnCloseScript().ScriptId;
+    showScript_ = form.OnShowScript().ScriptId;
+    clickScript_ = form.OnClickScript().ScriptId;
     window_->SetCaption(form.Caption);
     window_->SetColor(Color32(form.Color));
     actionAddress_ = form.ActionURL;
@@ -386,7 +386,7 @@ Rect TfmCustomForm::ClampedBounds(const TMyObject& d) const {
 
 void TfmCustomForm::CreateControls() {
     for (auto& rt : runtime_)
-        if (rt->d->Type() != TMyType::Form) CreateControl(*rt);
+        if (rt->d->Type() != ControlRecordKind::Form) CreateControl(*rt);
     controlsCreated_ = true;
 }
 
@@ -407,14 +407,14 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
         return [this, &d, slot] { FireScript(d.Scripts[slot].ScriptId, d.Name, d.Name); };
     };
     switch (d.Type()) {
-        case TMyType::Label: {
+        case ControlRecordKind::Label: {
             auto& l = static_cast<TMyLabel&>(d);
             c.SetText(l.Caption);
             c.SetFont(FontOf(l.Font));
             c.onClick = fire(kOnClick);
             break;
         }
-        case TMyType::Image: {
+        case ControlRecordKind::Image: {
             auto& img = static_cast<TMyImage&>(d);
             FormPicture picture = DecodeFormPicture(img.Image);
             if (picture.Animated()) {
@@ -425,7 +425,7 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
             c.onClick = fire(kOnClick);
             break;
         }
-        case TMyType::Edit: {
+        case ControlRecordKind::Edit: {
             auto& e = static_cast<TMyEdit&>(d);
             c.SetText(e.Text);
             c.SetFont(FontOf(e.Font));
@@ -433,22 +433,22 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
             c.onChange = fire(kOnChange);
             break;
         }
-        case TMyType::Button: {
+        case ControlRecordKind::Button: {
             auto& b = static_cast<TMyButton&>(d);
             c.SetText(b.Caption);
             c.SetFont(FontOf(b.Font));
             c.onClick = [this, &b] { ButtonAction(b, b.Mode); };
             break;
         }
-        case TMyType::ComboBox:
-        case TMyType::ListBox: {
-            auto& l = static_cast<TMyItemsControl&>(d);
+        case ControlRecordKind::ComboBox:
+        case ControlRecordKind::ListBox: {
+            auto& l = static_cast<ItemsControlRecord&>(d);
             c.SetItems(l.Items);
             c.SetFont(FontOf(l.Font));
             c.onClick = fire(kOnClick);
             break;
         }
-        case TMyType::RadioGroup: {
+        case ControlRecordKind::RadioGroup: {
             auto& r = static_cast<TMyRadioGroup&>(d);
             c.SetItems(r.Items);
             c.SetText(r.Caption);
@@ -457,7 +457,7 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
             c.onClick = fire(kOnClick);
             break;
         }
-        case TMyType::CheckBox: {
+        case ControlRecordKind::CheckBox: {
             auto& k = static_cast<TMyCheckBox&>(d);
             c.SetText(k.Caption);
             c.SetFont(FontOf(k.Font));
@@ -468,7 +468,7 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
             };
             break;
         }
-        case TMyType::Memo: {
+        case ControlRecordKind::Memo: {
             auto& m = static_cast<TMyMemo&>(d);
             c.SetText(JoinLines(m.Lines));
             c.SetFont(FontOf(m.Font));
@@ -476,13 +476,13 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
             c.onClick = fire(kOnClick);
             break;
         }
-        case TMyType::Bevel: {
+        case ControlRecordKind::Bevel: {
             auto& b = static_cast<TMyBevel&>(d);
             c.SetBevel(static_cast<BevelShape>(std::min<uint8_t>(b.Shape, uint8_t(BevelShape::Spacer))),
                        b.Style == 0 ? BevelStyle::Lowered : BevelStyle::Raised);
             break;
         }
-        case TMyType::HTML: {
+        case ControlRecordKind::HTML: {
             auto& h = static_cast<TMyHTML&>(d);
             if (h.HTML.Kind == 1) {
                 if (!h.HTML.Lines.empty()) {
@@ -494,18 +494,18 @@ void TfmCustomForm::CreateControl(Runtime& rt) {
             }
             break;
         }
-        case TMyType::Flash:
+        case ControlRecordKind::Flash:
             LoadMovie(rt);
             break;
-        case TMyType::BitBtn: {
+        case ControlRecordKind::BitBtn: {
             auto& b = static_cast<TMyBitBtn&>(d);
-            c.SetFaces(DecodeFormPicture(b._IdleBitmap).still, DecodeFormPicture(b._HoverBitmap).still,
-                       DecodeFormPicture(b._ClickBitmap).still);
+            c.SetFaces(DecodeFormPicture(b.IdleBitmap).still, DecodeFormPicture(b.HoverBitmap).still,
+                       DecodeFormPicture(b.ClickBitmap).still);
             c.onClick = [this, &b] { ButtonAction(b, b.Mode); };
-            c.onFaceChange = [this, &b] { FireScript(b._OnChangeBitmap.ScriptId, b.Name, b.Name); };
+            c.onFaceChange = [this, &b] { FireScript(b.OnChangeBitmap.ScriptId, b.Name, b.Name); };
             break;
         }
-        case TMyType::Form:
+        case ControlRecordKind::Form:
             break;
     }
     ApplyCommon(rt);
@@ -520,7 +520,7 @@ void TfmCustomForm::ButtonAction(TMyObject& d, uint8_t mode) {
     std::shared_ptr<bool> alive = alive_;
     if (mode == TButtonMode::SubmitForm) Submit();
     if (mode == TButtonMode::ResetForm) ResetAll();
-    if (*alive) FireScript(d._OnClick().ScriptId, d.Name, d.Name);
+    if (*alive) FireScript(d.OnClickScript().ScriptId, d.Name, d.Name);
 }
 
 // Embedded documents go to the temporary folder with their pictures beside
@@ -597,28 +597,28 @@ std::optional<std::string> TfmCustomForm::GetValue(TMyObject& d) {
     // for the control), so a value set early is not lost.
     const std::optional<std::string> pending = rt ? rt->pending : std::nullopt;
     switch (d.Type()) {
-        case TMyType::Label:
+        case ControlRecordKind::Label:
             return c ? c->Text() : static_cast<TMyLabel&>(d).Caption;
-        case TMyType::Edit:
+        case ControlRecordKind::Edit:
             d.Value = c ? c->Text() : static_cast<TMyEdit&>(d).Text;
             return d.Value;
-        case TMyType::Button:
+        case ControlRecordKind::Button:
             return static_cast<TMyButton&>(d).SubmitValue;
-        case TMyType::BitBtn:
+        case ControlRecordKind::BitBtn:
             return static_cast<TMyBitBtn&>(d).SubmitValue;
-        case TMyType::ComboBox:
+        case ControlRecordKind::ComboBox:
             return c ? c->Text() : pending.value_or(std::string());
-        case TMyType::Memo:
+        case ControlRecordKind::Memo:
             return c ? c->Text() : pending.value_or(JoinLines(static_cast<TMyMemo&>(d).Lines));
-        case TMyType::RadioGroup: {
+        case ControlRecordKind::RadioGroup: {
             auto& items = static_cast<TMyRadioGroup&>(d).Items;
             return c ? ItemAt(items, c->ItemIndex()) : ItemAt(items, ItemIndexOf(items, pending.value_or("")));
         }
-        case TMyType::ListBox: {
+        case ControlRecordKind::ListBox: {
             auto& items = static_cast<TMyListBox&>(d).Items;
             return c ? ItemAt(items, c->ItemIndex()) : ItemAt(items, ItemIndexOf(items, pending.value_or("")));
         }
-        case TMyType::CheckBox: {
+        case ControlRecordKind::CheckBox: {
             auto& k = static_cast<TMyCheckBox&>(d);
             bool checked = c ? c->IsChecked() : k.Checked;
             if (checked) return k.CheckedValue;
@@ -634,31 +634,31 @@ void TfmCustomForm::SetValue(TMyObject& d, const std::optional<std::string>& val
     IFormControl* c = rt ? rt->control.get() : nullptr;
     const std::string v = AsText(value);
     switch (d.Type()) {
-        case TMyType::Label:
+        case ControlRecordKind::Label:
             static_cast<TMyLabel&>(d).Caption = v;
             if (c) c->SetText(v);
             break;
-        case TMyType::Edit:
+        case ControlRecordKind::Edit:
             static_cast<TMyEdit&>(d).Text = v;
             if (c) c->SetText(v);
             break;
-        case TMyType::Button:
+        case ControlRecordKind::Button:
             static_cast<TMyButton&>(d).SubmitValue = v;
             break;
-        case TMyType::BitBtn:
+        case ControlRecordKind::BitBtn:
             static_cast<TMyBitBtn&>(d).SubmitValue = v;
             break;
-        case TMyType::ComboBox:
-        case TMyType::Memo:
+        case ControlRecordKind::ComboBox:
+        case ControlRecordKind::Memo:
             if (c) {
                 c->SetText(v);
             } else if (rt) {
                 rt->pending = v;
             }
             break;
-        case TMyType::RadioGroup:
-        case TMyType::ListBox: {
-            const auto& items = d.Type() == TMyType::ListBox ? static_cast<TMyListBox&>(d).Items
+        case ControlRecordKind::RadioGroup:
+        case ControlRecordKind::ListBox: {
+            const auto& items = d.Type() == ControlRecordKind::ListBox ? static_cast<TMyListBox&>(d).Items
                                                                : static_cast<TMyRadioGroup&>(d).Items;
             if (c) {
                 c->SetItemIndex(ItemIndexOf(items, v));
@@ -667,7 +667,7 @@ void TfmCustomForm::SetValue(TMyObject& d, const std::optional<std::string>& val
             }
             break;
         }
-        case TMyType::CheckBox: {
+        case ControlRecordKind::CheckBox: {
             auto& k = static_cast<TMyCheckBox&>(d);
             k.Checked = v == k.CheckedValue;
             if (c) c->SetChecked(k.Checked);
@@ -682,7 +682,7 @@ void TfmCustomForm::SetValue(TMyObject& d, const std::optional<std::string>& val
 void TfmCustomForm::Reset(TMyObject& d) {
     // A push button's submit value is part of its definition, not input the
     // user made: resetting the form keeps it.
-    if (d.Type() == TMyType::Button || d.Type() == TMyType::BitBtn) return;
+    if (d.Type() == ControlRecordKind::Button || d.Type() == ControlRecordKind::BitBtn) return;
     SetValue(d, d.InitialValue);
 }
 
@@ -754,20 +754,20 @@ bool TfmCustomForm::SetProperty(const std::string& name, int32_t code, const std
     if (!d) return false;
     if (code < kPropText || code > kPropAlwaysOnTop) return false;
     IFormControl* c = ControlOf(d);
-    const bool isForm = d->Type() == TMyType::Form;
+    const bool isForm = d->Type() == ControlRecordKind::Form;
     std::shared_ptr<bool> alive = alive_;
     switch (code) {
         case kPropText:
             switch (d->Type()) {
-                case TMyType::Form:
+                case ControlRecordKind::Form:
                     static_cast<TMyForm*>(d)->Caption = value;
                     window_->SetCaption(value);
                     break;
-                case TMyType::Label: static_cast<TMyLabel*>(d)->Caption = value; break;
-                case TMyType::Button: static_cast<TMyButton*>(d)->Caption = value; break;
-                case TMyType::RadioGroup: static_cast<TMyRadioGroup*>(d)->Caption = value; break;
-                case TMyType::CheckBox: static_cast<TMyCheckBox*>(d)->Caption = value; break;
-                case TMyType::Edit: static_cast<TMyEdit*>(d)->Text = value; break;
+                case ControlRecordKind::Label: static_cast<TMyLabel*>(d)->Caption = value; break;
+                case ControlRecordKind::Button: static_cast<TMyButton*>(d)->Caption = value; break;
+                case ControlRecordKind::RadioGroup: static_cast<TMyRadioGroup*>(d)->Caption = value; break;
+                case ControlRecordKind::CheckBox: static_cast<TMyCheckBox*>(d)->Caption = value; break;
+                case ControlRecordKind::Edit: static_cast<TMyEdit*>(d)->Text = value; break;
                 default: RuntimeOf(d)->text = value; break;
             }
             if (c) c->SetText(value);
@@ -780,7 +780,7 @@ bool TfmCustomForm::SetProperty(const std::string& name, int32_t code, const std
             SetEnabled(*d, SafeStrToInt(value) == 1);
             break;
         case kPropFile:
-            if (d->Type() == TMyType::Flash) {
+            if (d->Type() == ControlRecordKind::Flash) {
                 auto& flash = static_cast<TMyFlash&>(*d);
                 flash.FlashFile.Kind = 1;
                 flash.FlashFile.FileName = value;
@@ -795,7 +795,7 @@ bool TfmCustomForm::SetProperty(const std::string& name, int32_t code, const std
                     if (!in) flash.FlashFile.MovieData.clear();
                 }
                 LoadMovie(*RuntimeOf(d));
-            } else if (d->Type() == TMyType::HTML) {
+            } else if (d->Type() == ControlRecordKind::HTML) {
                 if (c) c->Open(value);
             } else {
                 return false;
@@ -826,12 +826,12 @@ bool TfmCustomForm::SetProperty(const std::string& name, int32_t code, const std
             }
             break;
         case kPropAddress:
-            if (d->Type() == TMyType::Flash) {
+            if (d->Type() == ControlRecordKind::Flash) {
                 auto& flash = static_cast<TMyFlash&>(*d);
                 flash.FlashFile.Kind = 2;
                 flash.FlashFile.Address = value;
                 LoadMovie(*RuntimeOf(d));
-            } else if (d->Type() == TMyType::HTML) {
+            } else if (d->Type() == ControlRecordKind::HTML) {
                 if (c) c->Open(value);
             } else if (isForm) {
                 static_cast<TMyForm*>(d)->ActionURL = value;
@@ -879,34 +879,34 @@ FormPropertyValue TfmCustomForm::GetProperty(const std::string& name, int32_t co
     if (!d) return std::string();
     try {
         IFormControl* c = ControlOf(d);
-        const bool isForm = d->Type() == TMyType::Form;
+        const bool isForm = d->Type() == ControlRecordKind::Form;
         switch (code) {
             case kPropText:
                 switch (d->Type()) {
-                    case TMyType::Form: return static_cast<TMyForm*>(d)->Caption;
-                    case TMyType::Label: return static_cast<TMyLabel*>(d)->Caption;
-                    case TMyType::Button: return static_cast<TMyButton*>(d)->Caption;
-                    case TMyType::RadioGroup: return static_cast<TMyRadioGroup*>(d)->Caption;
-                    case TMyType::CheckBox: return static_cast<TMyCheckBox*>(d)->Caption;
-                    case TMyType::Edit: return c ? c->Text() : static_cast<TMyEdit*>(d)->Text;
+                    case ControlRecordKind::Form: return static_cast<TMyForm*>(d)->Caption;
+                    case ControlRecordKind::Label: return static_cast<TMyLabel*>(d)->Caption;
+                    case ControlRecordKind::Button: return static_cast<TMyButton*>(d)->Caption;
+                    case ControlRecordKind::RadioGroup: return static_cast<TMyRadioGroup*>(d)->Caption;
+                    case ControlRecordKind::CheckBox: return static_cast<TMyCheckBox*>(d)->Caption;
+                    case ControlRecordKind::Edit: return c ? c->Text() : static_cast<TMyEdit*>(d)->Text;
                     default: return RuntimeOf(d)->text;
                 }
             case kPropCursor: return std::to_string(d->Cursor);
             case kPropEnabled: return std::string(d->Enabled ? "1" : "0");
             case kPropFile:
-                if (d->Type() == TMyType::Flash && static_cast<TMyFlash*>(d)->FlashFile.Kind == 1)
+                if (d->Type() == ControlRecordKind::Flash && static_cast<TMyFlash*>(d)->FlashFile.Kind == 1)
                     return static_cast<TMyFlash*>(d)->FlashFile.FileName;
-                if (d->Type() == TMyType::HTML && static_cast<TMyHTML*>(d)->HTML.Kind == 1)
+                if (d->Type() == ControlRecordKind::HTML && static_cast<TMyHTML*>(d)->HTML.Kind == 1)
                     return static_cast<TMyHTML*>(d)->HTML.DocumentPath;
                 return true;
             case kPropHeight: return std::to_string(d->Height);
             case kPropLeft: return std::to_string(d->Left);
             case kPropTop: return std::to_string(d->Top);
             case kPropAddress:
-                if (d->Type() == TMyType::Flash) {
+                if (d->Type() == ControlRecordKind::Flash) {
                     auto* f = static_cast<TMyFlash*>(d);
                     if (f->FlashFile.Kind == 2) return f->FlashFile.Address;
-                } else if (d->Type() == TMyType::HTML) {
+                } else if (d->Type() == ControlRecordKind::HTML) {
                     auto* h = static_cast<TMyHTML*>(d);
                     if (h->HTML.Kind == 2) return h->HTML.Address;
                 } else if (isForm) {

@@ -14,7 +14,7 @@ namespace vz {
 struct Platform;
 class TTemporaryFile;
 
-struct TSystemState {
+struct SystemState {
     int32_t TimerCounter = 0;
     int32_t CharacterLeft = 0;
     int32_t CharacterTop = 0;

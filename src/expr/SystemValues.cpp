@@ -12,7 +12,7 @@ namespace {
 // Minimised windows report this left edge; they count as no window.
 constexpr int32_t kMinimizedLeft = -32000;
 
-bool IsOwnWindow(const TSystemState& state, WindowId id) {
+bool IsOwnWindow(const SystemState& state, WindowId id) {
     return std::any_of(state.OwnWindows.begin(), state.OwnWindows.end(),
                        [&](int64_t own) { return own >= 0 && static_cast<WindowId>(own) == id; });
 }
@@ -38,7 +38,7 @@ ZunaValue ClockValue(int32_t type, IClock* clock) {
     }
 }
 
-ZunaValue ActiveWindowValue(int32_t type, const TSystemState& state, IDesktop* desktop) {
+ZunaValue ActiveWindowValue(int32_t type, const SystemState& state, IDesktop* desktop) {
     if (!desktop) return 0;
     ActiveWindow active = FindActiveWindow(state, *desktop);
     switch (type) {
@@ -55,7 +55,7 @@ ZunaValue ActiveWindowValue(int32_t type, const TSystemState& state, IDesktop* d
     }
 }
 
-ZunaValue MachineValue(int32_t type, const TSystemState& state) {
+ZunaValue MachineValue(int32_t type, const SystemState& state) {
     if (type < 1 || type > kSystemTypeCount) return std::monostate{};
     const Platform* p = state.platform;
     if (!p) return 0;
@@ -95,7 +95,7 @@ ZunaValue MachineValue(int32_t type, const TSystemState& state) {
 
 }  // namespace
 
-ActiveWindow FindActiveWindow(const TSystemState& state, IDesktop& desktop) {
+ActiveWindow FindActiveWindow(const SystemState& state, IDesktop& desktop) {
     WindowId id = desktop.Foreground();
     // Step down past the player's own windows to the next visible one; a
     // walk longer than the window list means the order loops, so it stops.
@@ -123,7 +123,7 @@ ActiveWindow FindActiveWindow(const TSystemState& state, IDesktop& desktop) {
     return active;
 }
 
-ZunaValue LiveSystemValue(const TSystemState& s, int32_t type) {
+ZunaValue LiveSystemValue(const SystemState& s, int32_t type) {
     switch (type) {
         case kSysProxy:
             return s.ProxyHost;
@@ -164,7 +164,7 @@ ZunaValue LiveSystemValue(const TSystemState& s, int32_t type) {
     }
 }
 
-void SetApplicationMinimized(const TSystemState& state, bool minimized) {
+void SetApplicationMinimized(const SystemState& state, bool minimized) {
     const Platform* p = state.platform;
     if (!p || !p->application) return;
     if (minimized)
@@ -173,7 +173,7 @@ void SetApplicationMinimized(const TSystemState& state, bool minimized) {
         p->application->Restore();
 }
 
-void StartSystemState(TSystemState& state, const Platform& platform) {
+void StartSystemState(SystemState& state, const Platform& platform) {
     state.platform = &platform;
     if (platform.system) {
         ProxySetting proxy = platform.system->Proxy();

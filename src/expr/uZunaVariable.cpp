@@ -59,7 +59,7 @@ void TZunaVariable::SaveTo(MemoryStream& s) const {
 ZunaValue TZunaVariable::CurrentValue() const {
     if (!IsSystem()) return Value;
     if (!State) {
-        static const TSystemState kStartValues;
+        static const SystemState kStartValues;
         return LiveSystemValue(kStartValues, SystemType);
     }
     return LiveSystemValue(*State, SystemType);
@@ -86,8 +86,8 @@ void TZunaVariable::Assign(const ZunaValue& value) {
 }
 
 void TZunaVariable::AssignSystem(const ZunaValue& value) {
-    TSystemState unbound;
-    TSystemState& state = State ? *State : unbound;
+    SystemState unbound;
+    SystemState& state = State ? *State : unbound;
     switch (SystemType) {
         case kSysProxy:
             state.ProxyHost = ValueText(value);

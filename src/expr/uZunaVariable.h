@@ -13,7 +13,7 @@
 namespace vz {
 
 struct Platform;
-struct TSystemState;
+struct SystemState;
 
 // Empty, a 32-bit integer or an 8-bit text.
 using ZunaValue = std::variant<std::monostate, int32_t, std::string>;
@@ -69,7 +69,7 @@ enum SystemType : int32_t {
 constexpr int32_t kSystemTypeCount = 36;
 
 // The four hooks the character window gives the package's variables.
-struct TZunaVariableHooks {
+struct VariableHooks {
     std::function<void(int32_t x, int32_t y)> OnMove;
     std::function<void(const std::string& name)> OnAnimationName;
     std::function<void(int32_t index)> OnAnimationIndex;
@@ -85,11 +85,11 @@ public:
     uint8_t VariableClass = kClassUser;
     uint8_t ValueKind = kValueInteger;
     ZunaValue Value;
-    TZunaVariableHooks Hooks;
+    VariableHooks Hooks;
     // Where a system variable reads its live values and writes its side
     // effects; with none it reads the start values and its assignments only
     // store (and run the hooks).
-    TSystemState* State = nullptr;
+    SystemState* State = nullptr;
 
     // Classes 1 and 2 are system variables; 0 and 3 upward behave as user
     // variables.

@@ -2,12 +2,12 @@
 
 namespace vz {
 
-TPackageMusic::TPackageMusic(IAudioOutput* audio, ITimers& timers, IClock& clock, MediaDecoders decoders)
+PackageMusic::PackageMusic(IAudioOutput* audio, ITimers& timers, IClock& clock, MediaDecoders decoders)
     : audio_(audio), timers_(timers), clock_(clock), decoders_(std::move(decoders)) {}
 
-TPackageMusic::~TPackageMusic() = default;
+PackageMusic::~PackageMusic() = default;
 
-TMyMediaPlayer& TPackageMusic::Get(bool background) {
+TMyMediaPlayer& PackageMusic::Get(bool background) {
     std::unique_ptr<TMyMediaPlayer>& slot = background ? background_ : foreground_;
     if (!slot) {
         slot = std::make_unique<TMyMediaPlayer>(audio_, timers_, clock_, decoders_);
@@ -24,7 +24,7 @@ TMyMediaPlayer& TPackageMusic::Get(bool background) {
     return *slot;
 }
 
-void TPackageMusic::Play(const TZunaSound& item, bool loop, bool background) {
+void PackageMusic::Play(const TZunaSound& item, bool loop, bool background) {
     TMyMediaPlayer& player = Get(background);
     player.Close();
     std::string path = ResolveFile ? ResolveFile(item.Name) : std::string();
@@ -41,7 +41,7 @@ void TPackageMusic::Play(const TZunaSound& item, bool loop, bool background) {
     player.Play();
 }
 
-void TPackageMusic::Stop(bool background) {
+void PackageMusic::Stop(bool background) {
     std::unique_ptr<TMyMediaPlayer>& slot = background ? background_ : foreground_;
     if (!slot) return;
     slot->Stop();

@@ -4,7 +4,7 @@
 // actions and frame sounds alike. The owner installs it as the package
 // sounds' media and supplies where item files are found.
 //
-//   TPackageMusic music(audio, timers, clock);
+//   PackageMusic music(audio, timers, clock);
 //   music.ResolveFile = [&](const std::string& name) { return ...; };
 //   sounds.Media = &music;
 #include <cstdint>
@@ -17,10 +17,10 @@
 
 namespace vz {
 
-class TPackageMusic : public IPackageMedia {
+class PackageMusic : public IPackageMedia {
 public:
-    TPackageMusic(IAudioOutput* audio, ITimers& timers, IClock& clock, MediaDecoders decoders = {});
-    ~TPackageMusic() override;
+    PackageMusic(IAudioOutput* audio, ITimers& timers, IClock& clock, MediaDecoders decoders = {});
+    ~PackageMusic() override;
 
     // Closes the player, then opens the item's file when ResolveFile finds
     // it (by its name, else by its second path), else its embedded data with

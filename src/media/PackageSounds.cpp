@@ -5,11 +5,11 @@
 
 namespace vz {
 
-TPackageSounds::TPackageSounds(TZPF& zpf, IAudioOutput* audio) : zpf_(zpf), audio_(audio) {
+PackageSounds::PackageSounds(TZPF& zpf, IAudioOutput* audio) : zpf_(zpf), audio_(audio) {
     if (!audio_ || audio_->DeviceCount() <= 0) zpf_.SoundOff = true;
 }
 
-TPackageSounds::~TPackageSounds() {
+PackageSounds::~PackageSounds() {
     // The players read the package's memory: nothing may sound once the
     // package's sounds are gone.
     if (mainWave_) mainWave_->StopWave();
@@ -18,16 +18,16 @@ TPackageSounds::~TPackageSounds() {
     if (Media && backgroundMedia_) Media->Stop(true);
 }
 
-bool TPackageSounds::Muted() const {
+bool PackageSounds::Muted() const {
     return zpf_.SoundOff;
 }
 
-void TPackageSounds::SetMuted(bool on) {
+void PackageSounds::SetMuted(bool on) {
     zpf_.SoundOff = on;
     if (on) StopAll();
 }
 
-void TPackageSounds::Play(const TZunaSound& item, int32_t mode) {
+void PackageSounds::Play(const TZunaSound& item, int32_t mode) {
     if (zpf_.SoundOff || mode < 1 || mode > 4) return;
     if (item.Kind == kSoundWave)
         PlayWaveItem(item, mode);
@@ -35,7 +35,7 @@ void TPackageSounds::Play(const TZunaSound& item, int32_t mode) {
         PlayMediaItem(item, mode);
 }
 
-bool TPackageSounds::PlayByName(const std::string& name, int32_t mode) {
+bool PackageSounds::PlayByName(const std::string& name, int32_t mode) {
     const std::string wanted = UpperText(name);
     const TZunaSound* found = nullptr;
     for (const TZunaSound& sound : zpf_.Sounds)
@@ -45,7 +45,7 @@ bool TPackageSounds::PlayByName(const std::string& name, int32_t mode) {
     return true;
 }
 
-std::unique_ptr<TPlayerWave> TPackageSounds::NewWavePlayer(const TZunaSound& item) const {
+std::unique_ptr<TPlayerWave> PackageSounds::NewWavePlayer(const TZunaSound& item) const {
     auto player = std::make_unique<TPlayerWave>(audio_);
     player->WhereWave = TWhereWave::wwInRAM;
     player->Async = true;
@@ -53,7 +53,7 @@ std::unique_ptr<TPlayerWave> TPackageSounds::NewWavePlayer(const TZunaSound& ite
     return player;
 }
 
-void TPackageSounds::PlayWaveItem(const TZunaSound& item, int32_t mode) {
+void PackageSounds::PlayWaveItem(const TZunaSound& item, int32_t mode) {
     if (!mainWave_) mainWave_ = NewWavePlayer(item);
     mainWave_->SetMemory(item.Content.data(), item.Content.size());
     mainWave_->Loop = false;
@@ -72,7 +72,7 @@ void TPackageSounds::PlayWaveItem(const TZunaSound& item, int32_t mode) {
     mainSounding_ = true;
 }
 
-void TPackageSounds::PlayMediaItem(const TZunaSound& item, int32_t mode) {
+void PackageSounds::PlayMediaItem(const TZunaSound& item, int32_t mode) {
     if (!Media) return;
     if (mode == 4) {
         if (backgroundMedia_) return;
@@ -86,7 +86,7 @@ void TPackageSounds::PlayMediaItem(const TZunaSound& item, int32_t mode) {
     Media->Play(item, mode == 3, false);
 }
 
-void TPackageSounds::StopForeground() {
+void PackageSounds::StopForeground() {
     if (mainWave_) {
         if (mainSounding_) mainWave_->StopWave();
         mainWave_.reset();
@@ -98,7 +98,7 @@ void TPackageSounds::StopForeground() {
     }
 }
 
-void TPackageSounds::StopAll() {
+void PackageSounds::StopAll() {
     StopForeground();
     if (backgroundWave_) {
         backgroundWave_->StopWave();

@@ -28,14 +28,14 @@ public:
     virtual void Stop(bool background) = 0;
 };
 
-class TPackageSounds {
+class PackageSounds {
 public:
     // The package's SoundOff flag is the mute switch; a machine without a
     // wave output starts switched off.
-    TPackageSounds(TZPF& zpf, IAudioOutput* audio);
-    ~TPackageSounds();
-    TPackageSounds(const TPackageSounds&) = delete;
-    TPackageSounds& operator=(const TPackageSounds&) = delete;
+    PackageSounds(TZPF& zpf, IAudioOutput* audio);
+    ~PackageSounds();
+    PackageSounds(const PackageSounds&) = delete;
+    PackageSounds& operator=(const PackageSounds&) = delete;
 
     // Plays a package sound (its Content is the sound file) with play mode
     // 1 to 4; other modes and a switched-off package play nothing. The item

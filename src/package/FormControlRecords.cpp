@@ -348,7 +348,7 @@ void TMyButton::Loaded() {
     SetValue(SubmitValue);
 }
 
-void TMyItemsControl::VisitFields(FieldVisitor& v) {
+void ItemsControlRecord::VisitFields(FieldVisitor& v) {
     VisitCommon(v);
     v.Lines("Items", Items);
     VisitPart(v, "Font", Font);
@@ -466,44 +466,44 @@ void TMyBitBtn::SetValue(const std::optional<std::string>& value) {
 void TMyBitBtn::VisitFields(FieldVisitor& v) {
     VisitCommon(v);
     v.Byte("Mode", Mode);
-    VisitPart(v, "_IdleBitmap", _IdleBitmap);
-    VisitPart(v, "_HoverBitmap", _HoverBitmap);
-    VisitPart(v, "_ClickBitmap", _ClickBitmap);
+    VisitPart(v, "_IdleBitmap", IdleBitmap);
+    VisitPart(v, "_HoverBitmap", HoverBitmap);
+    VisitPart(v, "_ClickBitmap", ClickBitmap);
     VisitScript(v, kOnClick);
-    v.Int32("_OnChangeBitmap", _OnChangeBitmap.ScriptId);
+    v.Int32("_OnChangeBitmap", OnChangeBitmap.ScriptId);
 }
 
 // --- definitions ---
 
 std::unique_ptr<TMyObject> CreateDescription(int16_t type) {
-    switch (static_cast<TMyType>(type)) {
-        case TMyType::Form:
+    switch (static_cast<ControlRecordKind>(type)) {
+        case ControlRecordKind::Form:
             return std::make_unique<TMyForm>();
-        case TMyType::Label:
+        case ControlRecordKind::Label:
             return std::make_unique<TMyLabel>();
-        case TMyType::Image:
+        case ControlRecordKind::Image:
             return std::make_unique<TMyImage>();
-        case TMyType::Edit:
+        case ControlRecordKind::Edit:
             return std::make_unique<TMyEdit>();
-        case TMyType::Button:
+        case ControlRecordKind::Button:
             return std::make_unique<TMyButton>();
-        case TMyType::ComboBox:
+        case ControlRecordKind::ComboBox:
             return std::make_unique<TMyComboBox>();
-        case TMyType::RadioGroup:
+        case ControlRecordKind::RadioGroup:
             return std::make_unique<TMyRadioGroup>();
-        case TMyType::ListBox:
+        case ControlRecordKind::ListBox:
             return std::make_unique<TMyListBox>();
-        case TMyType::CheckBox:
+        case ControlRecordKind::CheckBox:
             return std::make_unique<TMyCheckBox>();
-        case TMyType::Memo:
+        case ControlRecordKind::Memo:
             return std::make_unique<TMyMemo>();
-        case TMyType::HTML:
+        case ControlRecordKind::HTML:
             return std::make_unique<TMyHTML>();
-        case TMyType::Flash:
+        case ControlRecordKind::Flash:
             return std::make_unique<TMyFlash>();
-        case TMyType::Bevel:
+        case ControlRecordKind::Bevel:
             return std::make_unique<TMyBevel>();
-        case TMyType::BitBtn:
+        case ControlRecordKind::BitBtn:
             return std::make_unique<TMyBitBtn>();
     }
     return nullptr;
@@ -523,7 +523,7 @@ void ReadFormDefinition(const Bytes& definition, FormDefinition& out) {
         if (type == kDefinitionEnd) return;
         if (auto d = CreateDescription(type)) {
             d->LoadFromStream(s);
-            if (d->Type() == TMyType::Form) out.FormDescription = static_cast<TMyForm*>(d.get());
+            if (d->Type() == ControlRecordKind::Form) out.FormDescription = static_cast<TMyForm*>(d.get());
             out.Descriptions.push_back(std::move(d));
         }
         // Whatever the class read, the next record starts where the length says.

@@ -17,7 +17,7 @@
 namespace vz {
 
 // Type codes of the definition records.
-enum class TMyType : int16_t {
+enum class ControlRecordKind : int16_t {
     Form = 1,
     Label = 2,
     Image = 3,
@@ -201,7 +201,7 @@ class TMyObject {
 public:
     virtual ~TMyObject() = default;
 
-    virtual TMyType Type() const = 0;
+    virtual ControlRecordKind Type() const = 0;
     virtual const char* ClassName() const = 0;
 
     // The int16 type code, then the body.
@@ -238,10 +238,10 @@ public:
     bool Showpopup = false;
     std::array<TMyScript, kScriptSlotCount> Scripts;
 
-    TMyScript& _OnClick() { return Scripts[kOnClick]; }
-    TMyScript& _OnChange() { return Scripts[kOnChange]; }
-    TMyScript& _OnShow() { return Scripts[kOnShow]; }
-    TMyScript& _OnClose() { return Scripts[kOnClose]; }
+    TMyScript& OnClickScript() { return Scripts[kOnClick]; }
+    TMyScript& OnChangeScript() { return Scripts[kOnChange]; }
+    TMyScript& OnShowScript() { return Scripts[kOnShow]; }
+    TMyScript& OnCloseScript() { return Scripts[kOnClose]; }
 
 protected:
     void VisitCommon(FieldVisitor& v);
@@ -253,7 +253,7 @@ protected:
 class TMyForm : public TMyObject {
 public:
     TMyForm();
-    TMyType Type() const override { return TMyType::Form; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Form; }
     const char* ClassName() const override { return "TMyForm"; }
     void VisitFields(FieldVisitor& v) override;
     // The creation-time position: centred on a screen of the given size.
@@ -273,7 +273,7 @@ public:
 
 class TMyLabel : public TMyObject {
 public:
-    TMyType Type() const override { return TMyType::Label; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Label; }
     const char* ClassName() const override { return "TMyLabel"; }
     void VisitFields(FieldVisitor& v) override;
     std::string Caption;
@@ -285,7 +285,7 @@ protected:
 class TMyImage : public TMyObject {
 public:
     TMyImage();
-    TMyType Type() const override { return TMyType::Image; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Image; }
     const char* ClassName() const override { return "TMyImage"; }
     void VisitFields(FieldVisitor& v) override;
     TMyFormBackground Image;
@@ -294,7 +294,7 @@ public:
 class TMyEdit : public TMyObject {
 public:
     TMyEdit();
-    TMyType Type() const override { return TMyType::Edit; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Edit; }
     const char* ClassName() const override { return "TMyEdit"; }
     void VisitFields(FieldVisitor& v) override;
     std::string Text;
@@ -307,7 +307,7 @@ protected:
 class TMyButton : public TMyObject {
 public:
     TMyButton();
-    TMyType Type() const override { return TMyType::Button; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Button; }
     const char* ClassName() const override { return "TMyButton"; }
     void VisitFields(FieldVisitor& v) override;
     void SetValue(const std::optional<std::string>& value) override;
@@ -321,30 +321,30 @@ protected:
 };
 
 // Combo box, list box: items, font, click.
-class TMyItemsControl : public TMyObject {
+class ItemsControlRecord : public TMyObject {
 public:
     void VisitFields(FieldVisitor& v) override;
     std::vector<std::string> Items;
 };
 
-class TMyComboBox : public TMyItemsControl {
+class TMyComboBox : public ItemsControlRecord {
 public:
     TMyComboBox();
-    TMyType Type() const override { return TMyType::ComboBox; }
+    ControlRecordKind Type() const override { return ControlRecordKind::ComboBox; }
     const char* ClassName() const override { return "TMyComboBox"; }
 };
 
-class TMyListBox : public TMyItemsControl {
+class TMyListBox : public ItemsControlRecord {
 public:
     TMyListBox();
-    TMyType Type() const override { return TMyType::ListBox; }
+    ControlRecordKind Type() const override { return ControlRecordKind::ListBox; }
     const char* ClassName() const override { return "TMyListBox"; }
 };
 
 class TMyRadioGroup : public TMyObject {
 public:
     TMyRadioGroup();
-    TMyType Type() const override { return TMyType::RadioGroup; }
+    ControlRecordKind Type() const override { return ControlRecordKind::RadioGroup; }
     const char* ClassName() const override { return "TMyRadioGroup"; }
     void VisitFields(FieldVisitor& v) override;
     std::vector<std::string> Items;
@@ -354,7 +354,7 @@ public:
 class TMyCheckBox : public TMyObject {
 public:
     TMyCheckBox();
-    TMyType Type() const override { return TMyType::CheckBox; }
+    ControlRecordKind Type() const override { return ControlRecordKind::CheckBox; }
     const char* ClassName() const override { return "TMyCheckBox"; }
     void VisitFields(FieldVisitor& v) override;
     std::string Caption;
@@ -368,7 +368,7 @@ protected:
 class TMyMemo : public TMyObject {
 public:
     TMyMemo();
-    TMyType Type() const override { return TMyType::Memo; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Memo; }
     const char* ClassName() const override { return "TMyMemo"; }
     void VisitFields(FieldVisitor& v) override;
     std::vector<std::string> Lines;
@@ -380,7 +380,7 @@ protected:
 class TMyHTML : public TMyObject {
 public:
     TMyHTML();
-    TMyType Type() const override { return TMyType::HTML; }
+    ControlRecordKind Type() const override { return ControlRecordKind::HTML; }
     const char* ClassName() const override { return "TMyHTML"; }
     void VisitFields(FieldVisitor& v) override;
     TMyHTMLFile HTML;
@@ -389,7 +389,7 @@ public:
 class TMyFlash : public TMyObject {
 public:
     TMyFlash();
-    TMyType Type() const override { return TMyType::Flash; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Flash; }
     const char* ClassName() const override { return "TMyFlash"; }
     void VisitFields(FieldVisitor& v) override;
     TMyFlashFile FlashFile;
@@ -398,7 +398,7 @@ public:
 class TMyBevel : public TMyObject {
 public:
     TMyBevel();
-    TMyType Type() const override { return TMyType::Bevel; }
+    ControlRecordKind Type() const override { return ControlRecordKind::Bevel; }
     const char* ClassName() const override { return "TMyBevel"; }
     void VisitFields(FieldVisitor& v) override;
     uint8_t Shape = 0;  // box
@@ -408,17 +408,17 @@ public:
 class TMyBitBtn : public TMyObject {
 public:
     TMyBitBtn();
-    TMyType Type() const override { return TMyType::BitBtn; }
+    ControlRecordKind Type() const override { return ControlRecordKind::BitBtn; }
     const char* ClassName() const override { return "TMyBitBtn"; }
     void VisitFields(FieldVisitor& v) override;
     void SetValue(const std::optional<std::string>& value) override;
     std::optional<std::string> GetValue() const override { return SubmitValue; }
     uint8_t Mode = TButtonMode::Normal;
     std::string SubmitValue;  // not stored
-    TMyFormBackground _IdleBitmap;
-    TMyFormBackground _HoverBitmap;
-    TMyFormBackground _ClickBitmap;
-    TMyScript _OnChangeBitmap;
+    TMyFormBackground IdleBitmap;
+    TMyFormBackground HoverBitmap;
+    TMyFormBackground ClickBitmap;
+    TMyScript OnChangeBitmap;
 };
 
 // A new description of the given record type; nullptr for other types.

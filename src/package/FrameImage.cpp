@@ -14,7 +14,7 @@ bool StoresAlphaBitmaps(int16_t tag) {
 // The shape of variant v from its image, then the reuse test against the
 // animation's earlier frames.
 void ComputeVariantShape(const TZunaEvent& animation, const TZunaFrame& frame,
-                         TZunaFrameVariant& variant, size_t v) {
+                         FrameVariant& variant, size_t v) {
     if (frame.Transparent) {
         MemoryStream spans;
         ShapePoint first = variant.Image.ComputeShape(spans, false);
@@ -39,7 +39,7 @@ void ComputeVariantShape(const TZunaEvent& animation, const TZunaFrame& frame,
 }
 
 void MakeTurnedVariant(const TZunaEvent& animation, TZunaFrame& frame, size_t v) {
-    TZunaFrameVariant& variant = frame.Variants[v];
+    FrameVariant& variant = frame.Variants[v];
     variant.Made = true;
     variant.Image.Assign(frame.Variants[kVariantNormal].Image);
     if (v == kVariantMirror)
@@ -52,7 +52,7 @@ void MakeTurnedVariant(const TZunaEvent& animation, TZunaFrame& frame, size_t v)
 }  // namespace
 
 void ReadStoredImage(TZPF& zpf, MemoryStream& s, int16_t tag, int32_t length,
-                     TZunaFrameVariant& variant) {
+                     FrameVariant& variant) {
     if (StoresAlphaBitmaps(tag)) {
         // Read by its own layout; the stored length is not consulted.
         variant.Image.LoadFromStream(s);
@@ -66,11 +66,11 @@ void ReadStoredImage(TZPF& zpf, MemoryStream& s, int16_t tag, int32_t length,
     if (zpf.LoadImages().back().HasPackedData()) zpf.LoadImages().back().Pack();
 }
 
-void CopySharedImage(TZPF& zpf, size_t index, TZunaFrameVariant& variant) {
+void CopySharedImage(TZPF& zpf, size_t index, FrameVariant& variant) {
     variant.Image.Assign(zpf.LoadImages()[index]);
 }
 
-void WriteStoredImage(MemoryStream& s, int16_t tag, const TZunaFrameVariant& variant) {
+void WriteStoredImage(MemoryStream& s, int16_t tag, const FrameVariant& variant) {
     MemoryStream image;
     if (StoresAlphaBitmaps(tag)) {
         variant.Image.SaveToStream(image);
@@ -89,7 +89,7 @@ void WriteStoredImage(MemoryStream& s, int16_t tag, const TZunaFrameVariant& var
 }
 
 void FinishFrameImage(TZPF&, const TZunaEvent& animation, TZunaFrame& frame, bool) {
-    TZunaFrameVariant& normal = frame.Variants[kVariantNormal];
+    FrameVariant& normal = frame.Variants[kVariantNormal];
     normal.Made = true;
     normal.Image.Transparent = frame.Transparent != 0;
     normal.Image.TransparentColor = Color32(frame.TransparentColor);

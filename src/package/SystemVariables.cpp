@@ -96,7 +96,7 @@ void AppendSystemVariables(TZPF& zpf) {
     }
 }
 
-void InstallVariableHooks(TZPF& zpf, const TZunaVariableHooks& hooks) {
+void InstallVariableHooks(TZPF& zpf, const VariableHooks& hooks) {
     for (auto& variable : zpf.Variables) {
         if (variable->IsSystem())
             variable->Hooks.OnMove = hooks.OnMove;
@@ -105,7 +105,7 @@ void InstallVariableHooks(TZPF& zpf, const TZunaVariableHooks& hooks) {
     }
 }
 
-void UseSystemState(TZPF& zpf, TSystemState& state) {
+void UseSystemState(TZPF& zpf, SystemState& state) {
     for (auto& variable : zpf.Variables) variable->State = &state;
 }
 

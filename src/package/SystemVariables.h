@@ -9,7 +9,7 @@
 namespace vz {
 
 class TZPF;
-struct TSystemState;
+struct SystemState;
 
 // Ids of the system variables start here, in system-type order.
 constexpr int32_t kFirstSystemVariableId = 65535;
@@ -28,10 +28,10 @@ void AppendSystemVariables(TZPF& zpf);
 
 // Gives the package's variables the character's hooks: the system variables
 // only the move hook, the others all four.
-void InstallVariableHooks(TZPF& zpf, const TZunaVariableHooks& hooks);
+void InstallVariableHooks(TZPF& zpf, const VariableHooks& hooks);
 
 // Every variable of the package reads and writes its live values in `state`
 // from now on.
-void UseSystemState(TZPF& zpf, TSystemState& state);
+void UseSystemState(TZPF& zpf, SystemState& state);
 
 }  // namespace vz

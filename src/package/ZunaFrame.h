@@ -20,7 +20,7 @@ constexpr size_t kVariantNormal = 0;
 constexpr size_t kVariantMirror = 1;
 constexpr size_t kVariantFlip = 2;
 
-struct TZunaFrameVariant {
+struct FrameVariant {
     bool Made = false;  // the loader makes variants 1 and 2 only when the animation shows them
     TKVBitmap Image;
     // Runs of 6 bytes (x start, y, x end exclusive, unsigned 16-bit each), by
@@ -43,7 +43,7 @@ struct TZunaFrame {
     std::string RuntimeText;
     TZPFActionList Actions;  // oldest layout only
     int32_t ScriptId = -1;
-    std::array<TZunaFrameVariant, 3> Variants;
+    std::array<FrameVariant, 3> Variants;
     // Kinds other than 51 and 200: their content, carried unread.
     Bytes OtherContent;
     // The position in the package's shared-image list this frame's image was

@@ -14,7 +14,7 @@ class CharacterVoice;
 class CharacterForms;
 class Canvases;
 class XmlDocuments;
-struct TSystemState;
+struct SystemState;
 class HttpClient;
 struct CharacterLaunch;
 struct CharacterMenuState;
@@ -49,7 +49,7 @@ struct ActionContext {
     CharacterForms* forms = nullptr;  // the package's custom forms
     Canvases& canvases;  // the 32 drawing canvases
     XmlDocuments& xml;   // the named XML documents
-    TSystemState& state;  // the values behind the system variables (LAST_ERROR)
+    SystemState& state;  // the values behind the system variables (LAST_ERROR)
     HttpClient* http = nullptr;            // fetches for scripts and forms
     CharacterLaunch* launch = nullptr;     // program path, companions, preview mode
     CharacterMenuState* menu = nullptr;    // the popup menu as it stands

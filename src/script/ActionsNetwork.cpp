@@ -98,7 +98,7 @@ R OpenCompanion(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, in
 R DownloadFileAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     int32_t onSuccess = p.Int(2);
     int32_t onFailure = p.Int(3);
-    TSender sender = z.runner.Sender();
+    ScriptSender sender = z.runner.Sender();
     DownloadPlaces places{
         .documentsFolder = z.platform.folders->DocumentsFolder(),
         .expandPathMacros = [&z](const std::string& s) { return z.texts.ExpandPathMacros(s); }};

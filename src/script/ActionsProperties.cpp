@@ -71,7 +71,7 @@ void RemoveItems(MenuModel& menu, int32_t id) {
 // The package entry (its tag) that started the running script; 0 when a
 // menu entry did not.
 int32_t SenderTag(const ActionContext& z) {
-    const TSender& sender = z.runner.Sender();
+    const ScriptSender& sender = z.runner.Sender();
     if (sender.Kind != SenderKind::MenuItem) return 0;
     if (sender.Tag < 1 || size_t(sender.Tag) > z.package.Menus.size()) return 0;
     return sender.Tag;

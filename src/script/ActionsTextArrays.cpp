@@ -24,7 +24,7 @@ constexpr uint8_t kTextArray = 1;
 constexpr size_t kMaxScriptArrays = 4096;
 
 C NewArray(ActionContext& z, const ActionSlots& p, uint8_t kind) {
-    TScriptArray array;
+    ScriptArray array;
     array.Name = UpperText(p.Text(1));
     array.Kind = kind;
     array.Count = uint16_t(p.Int(2));
@@ -39,7 +39,7 @@ C NewArray(ActionContext& z, const ActionSlots& p, uint8_t kind) {
     // without end.
     auto& arrays = z.runner.Arrays();
     arrays.erase(std::remove_if(arrays.begin(), arrays.end(),
-                                [&](const TScriptArray& a) { return a.Name == array.Name; }),
+                                [&](const ScriptArray& a) { return a.Name == array.Name; }),
                  arrays.end());
     if (arrays.size() >= kMaxScriptArrays) throw std::runtime_error("Too many script arrays");
     arrays.push_back(std::move(array));
@@ -55,22 +55,22 @@ C NewTextArray(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int
 }
 
 // The array of that kind when P2 is a valid index into it.
-TScriptArray* Indexed(ActionContext& z, const ActionSlots& p, uint8_t kind) {
-    TScriptArray* array = z.runner.FindArray(p.Text(1));
+ScriptArray* Indexed(ActionContext& z, const ActionSlots& p, uint8_t kind) {
+    ScriptArray* array = z.runner.FindArray(p.Text(1));
     if (!array || array->Kind != kind) return nullptr;
     int32_t index = p.Int(2);
     return index >= 0 && index < int32_t(array->Count) ? array : nullptr;
 }
 
 C GetNumberItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    TScriptArray* array = Indexed(z, p, kNumberArray);
+    ScriptArray* array = Indexed(z, p, kNumberArray);
     TZunaVariable* v = TargetVariable(z, p, 3);
     if (array && v) z.runner.AssignVariable(*v, array->Numbers[size_t(p.Int(2))]);
     return C::Continue;
 }
 
 C SetNumberItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    if (TScriptArray* array = Indexed(z, p, kNumberArray)) {
+    if (ScriptArray* array = Indexed(z, p, kNumberArray)) {
         int32_t value = z.texts.EvaluateFormula(p.Text(3));
         // The formula may have run scripts' worth of side effects; look again.
         if ((array = Indexed(z, p, kNumberArray))) array->Numbers[size_t(p.Int(2))] = value;
@@ -79,14 +79,14 @@ C SetNumberItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, in
 }
 
 C GetTextItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    TScriptArray* array = Indexed(z, p, kTextArray);
+    ScriptArray* array = Indexed(z, p, kTextArray);
     TZunaVariable* v = TargetVariable(z, p, 3);
     if (array && v) z.runner.AssignVariable(*v, array->Texts[size_t(p.Int(2))]);
     return C::Continue;
 }
 
 C SetTextItem(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
-    if (TScriptArray* array = Indexed(z, p, kTextArray))
+    if (ScriptArray* array = Indexed(z, p, kTextArray))
         array->Texts[size_t(p.Int(2))] = z.texts.ExpandTemplate(p.Text(3));
     return C::Continue;
 }

@@ -52,7 +52,7 @@ C PlaySound(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_
 
 C RunScriptAction(ActionContext& z, const ActionSlots& p, const TZPFExeAction&, int32_t) {
     // The caller's sender goes on; form and control names do not.
-    TSender sender = z.runner.Sender();
+    ScriptSender sender = z.runner.Sender();
     z.runner.FireScript(p.Int(1), sender, "", "");
     return C::Continue;
 }

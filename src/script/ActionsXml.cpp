@@ -32,7 +32,7 @@ void Finish(ActionContext& z, const ActionSlots& p, const XmlLoadOutcome& outcom
     if (outcome.lastError) z.state.LastError = *outcome.lastError;
     if (outcome.result == XmlLoadResult::NoDocument) return;
     // A copy: the script that runs replaces the runner's sender.
-    TSender sender = z.runner.Sender();
+    ScriptSender sender = z.runner.Sender();
     int32_t script = outcome.result == XmlLoadResult::Loaded ? p.Int(2) : p.Int(3);
     z.runner.FireScript(script, sender, "", "");
 }

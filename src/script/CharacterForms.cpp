@@ -23,7 +23,7 @@ struct CharacterForms::Entry {
 };
 
 CharacterForms::CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner,
-                               TSystemState& state, Hooks hooks)
+                               SystemState& state, Hooks hooks)
     : platform_(platform), package_(package), runner_(runner), state_(state), hooks_(std::move(hooks)) {
     // A platform without form windows (a bare test platform) leaves the
     // package's forms without runtime forms: the form actions then do nothing.
@@ -67,7 +67,7 @@ void CharacterForms::Connect(Entry& entry) {
     TZunaForm* definition = entry.definition;
     form.OnRunScript = [this](int32_t id, const FormEventSender& sender, const std::string& text,
                               const std::string& formName) {
-        TSender who{SenderKind::FormControl, 0, sender.control.empty() ? sender.form : sender.control};
+        ScriptSender who{SenderKind::FormControl, 0, sender.control.empty() ? sender.form : sender.control};
         runner_.RunEvent([&] { runner_.FireScript(id, who, text, formName); });
     };
     form.OnClosed = [definition] { definition->Shown = false; };

@@ -19,7 +19,7 @@ namespace vz {
 class TZPF;
 class TZunaForm;
 class ScriptRunner;
-struct TSystemState;
+struct SystemState;
 
 class CharacterForms {
 public:
@@ -34,7 +34,7 @@ public:
     };
 
     // The form windows join state's own-window list while they live.
-    CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner, TSystemState& state,
+    CharacterForms(const Platform& platform, TZPF& package, ScriptRunner& runner, SystemState& state,
                    Hooks hooks);
     // Deletes the files and (emptied) folders the forms left in the
     // temporary folder. They are listed with the process's temporary-file
@@ -90,7 +90,7 @@ private:
     const Platform& platform_;
     TZPF& package_;
     ScriptRunner& runner_;
-    TSystemState& state_;
+    SystemState& state_;
     Hooks hooks_;
     // What the forms wrote into the temporary folder (HTML documents and
     // their pictures), in the order written: folders before their files.

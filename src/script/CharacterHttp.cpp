@@ -24,7 +24,7 @@ public:
 // Runs a progress script as an event of its own with the current sender.
 void RunProgress(ScriptRunner& runner, int32_t scriptId) {
     if (scriptId < 0) return;
-    TSender sender = runner.Sender();
+    ScriptSender sender = runner.Sender();
     runner.RunEvent([&] { runner.FireScript(scriptId, sender, "", ""); });
 }
 
@@ -44,12 +44,12 @@ HttpGetResult CharacterHttpGet(HttpClient& client, TZPF& package, const std::str
     return client.HttpGet(address, ScriptProxy(package), scripts, buffer);
 }
 
-void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, TSystemState& state) {
+void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, SystemState& state) {
     client.OnBegin = [&runner](int32_t id) { RunProgress(runner, id); };
     client.OnData = [&runner](int32_t id, const std::string&) { RunProgress(runner, id); };
     client.OnEnd = [&runner](int32_t id) { RunProgress(runner, id); };
     client.OnFailure = [&runner](int32_t id) {
-        TSender current = runner.Sender();
+        ScriptSender current = runner.Sender();
         runner.FireScript(id, current, "", "");
     };
     client.OnLastError = [&state](int32_t code) { state.LastError = code; };

@@ -11,7 +11,7 @@ namespace vz {
 
 class TZPF;
 class ScriptRunner;
-struct TSystemState;
+struct SystemState;
 
 // The proxy from the variables named "Proxy" and "Proxy_Port" (found by name
 // ignoring case, the last match winning, so the system variables answer).
@@ -27,7 +27,7 @@ HttpGetResult CharacterHttpGet(HttpClient& client, TZPF& package, const std::str
 // script runs inside the asking action.
 // The error code of a failed transfer becomes LAST_ERROR of state; the
 // desktop's proxy of state and its no_proxy hosts go to the client.
-void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, TSystemState& state);
+void ConnectHttpClient(HttpClient& client, ScriptRunner& runner, SystemState& state);
 
 // Answers every request with a transport failure: for a desktop that gives
 // the player no network.

@@ -4,15 +4,15 @@
 
 namespace vz {
 
-TCharacterSpeech::TCharacterSpeech(IWindowFactory& windows, IPainter& painter, TZPF& zpf,
+CharacterSpeech::CharacterSpeech(IWindowFactory& windows, IPainter& painter, TZPF& zpf,
                                    IAudioOutput* audio)
     : zpf_(zpf), hint_(windows, painter), sounds_(zpf, audio) {}
 
-TCharacterSpeech::~TCharacterSpeech() {
+CharacterSpeech::~CharacterSpeech() {
     hint_.Hide();
 }
 
-void TCharacterSpeech::PlayFrameSound(const TZunaSound& reference) {
+void CharacterSpeech::PlayFrameSound(const TZunaSound& reference) {
     if (reference.SoundIndex < 0 || size_t(reference.SoundIndex) >= zpf_.Sounds.size()) return;
     try {
         sounds_.Play(zpf_.Sounds[size_t(reference.SoundIndex)], reference.PlayMode);
@@ -21,11 +21,11 @@ void TCharacterSpeech::PlayFrameSound(const TZunaSound& reference) {
     }
 }
 
-TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
+CharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna) {
     const Platform& platform = zuna.platform();
-    auto speech = std::make_unique<TCharacterSpeech>(*platform.windows, *platform.painter,
+    auto speech = std::make_unique<CharacterSpeech>(*platform.windows, *platform.painter,
                                                      zuna.Package(), platform.audio);
-    TCharacterSpeech& result = *speech;
+    CharacterSpeech& result = *speech;
     result.Sounds().Media = &zuna.Music();
     result.OnSoundError = [&zuna](const std::string& message) { zuna.ReportSoundError(message); };
     zuna.Voice().SetSounds(&result);

@@ -15,13 +15,13 @@ namespace vz {
 
 class TfmZuna;
 
-class TCharacterSpeech : public ICharacterBalloon, public ICharacterSounds {
+class CharacterSpeech : public ICharacterBalloon, public ICharacterSounds {
 public:
-    TCharacterSpeech(IWindowFactory& windows, IPainter& painter, TZPF& zpf, IAudioOutput* audio);
-    ~TCharacterSpeech() override;
+    CharacterSpeech(IWindowFactory& windows, IPainter& painter, TZPF& zpf, IAudioOutput* audio);
+    ~CharacterSpeech() override;
 
     TKVHint& Hint() { return hint_; }
-    TPackageSounds& Sounds() { return sounds_; }
+    PackageSounds& Sounds() { return sounds_; }
 
     // ICharacterBalloon: (x, y) is the bottom-left corner of the balloon.
     void Show(const std::string& text, int32_t x, int32_t y) override { hint_.Show(text, x, y); }
@@ -44,12 +44,12 @@ public:
 private:
     TZPF& zpf_;
     TKVHint hint_;
-    TPackageSounds sounds_;
+    PackageSounds sounds_;
 };
 
 // Gives the window its balloon and its sounds (the music kinds play on the
 // character's music part); returns them for callers that
 // want to watch them (the simulated desktop's trace).
-TCharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna);
+CharacterSpeech& InstallCharacterSpeech(TfmZuna& zuna);
 
 }  // namespace vz

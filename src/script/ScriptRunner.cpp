@@ -183,7 +183,7 @@ void ScriptRunner::RunScript(const TZunaScript* script, int32_t context) {
     }
 }
 
-void ScriptRunner::FireScript(int32_t scriptId, const TSender& sender,
+void ScriptRunner::FireScript(int32_t scriptId, const ScriptSender& sender,
                               const std::string& controlName, const std::string& formName) {
     if (scriptId < 0) return;
     TZunaScript* script = package_.ScriptById(scriptId);
@@ -210,7 +210,7 @@ void ScriptRunner::RaiseTrigger(Trigger trigger) {
         if (script.Trigger != n) continue;
         int32_t id = script.Id;
         if (events_) events_->OnTrigger(n, id);
-        FireScript(id, TSender{}, "", "");
+        FireScript(id, ScriptSender{}, "", "");
     }
 }
 
@@ -300,7 +300,7 @@ void ScriptRunner::AssignVariable(TZunaVariable& variable, const ZunaValue& valu
     if (events_) events_->OnVariable(variable.Name, variable.AsText());
 }
 
-TScriptArray* ScriptRunner::FindArray(const std::string& name) {
+ScriptArray* ScriptRunner::FindArray(const std::string& name) {
     for (auto it = arrays_.rbegin(); it != arrays_.rend(); ++it)
         if (SameName(it->Name, name)) return &*it;
     return nullptr;

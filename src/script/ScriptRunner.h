@@ -24,14 +24,14 @@ class ScriptTexts;
 // Who started the running script.
 enum class SenderKind : uint8_t { Window, MenuItem, FormControl };
 
-struct TSender {
+struct ScriptSender {
     SenderKind Kind = SenderKind::Window;
     int32_t Tag = 0;   // menu items: the package entry's position + 1
     std::string Name;  // form controls: the control's name
 };
 
 // An array a script made (New Number Array, New Text Array).
-struct TScriptArray {
+struct ScriptArray {
     std::string Name;  // upper case
     uint8_t Kind = 0;  // 0 numbers, 1 texts
     uint16_t Count = 0;
@@ -69,7 +69,7 @@ public:
     void RunScript(const TZunaScript* script, int32_t context);
     ControlResult ExecuteAction(const TZPFExeAction& action, int32_t context);
     ActionSlots DecodeSlots(const Bytes& params);
-    void FireScript(int32_t scriptId, const TSender& sender, const std::string& controlName,
+    void FireScript(int32_t scriptId, const ScriptSender& sender, const std::string& controlName,
                     const std::string& formName);
     // The script of a slot of the current animation; context as for RunScript.
     void RaiseSlot(Slot slot, int32_t context = -1);
@@ -88,13 +88,13 @@ public:
     // Every script assignment goes through here (so it can be observed).
     void AssignVariable(TZunaVariable& variable, const ZunaValue& value);
     // Finds the last-created array with the name (ignoring case); null when none.
-    TScriptArray* FindArray(const std::string& name);
-    std::vector<TScriptArray>& Arrays() { return arrays_; }
+    ScriptArray* FindArray(const std::string& name);
+    std::vector<ScriptArray>& Arrays() { return arrays_; }
 
     // Asks the user about scripts that hold the GUI thread too long.
     ScriptGuard& Guard() { return guard_; }
 
-    const TSender& Sender() const { return sender_; }
+    const ScriptSender& Sender() const { return sender_; }
     const std::string& SenderForm() const { return senderForm_; }
     const std::string& SenderControl() const { return senderControl_; }
 
@@ -120,10 +120,10 @@ private:
     CharacterStage& stage_;
     ActionContext* context_ = nullptr;
     ICharacterEvents* events_ = nullptr;
-    TSender sender_;
+    ScriptSender sender_;
     std::string senderForm_;
     std::string senderControl_;
-    std::vector<TScriptArray> arrays_;
+    std::vector<ScriptArray> arrays_;
     ScriptGuard guard_;
     int32_t nesting_ = 0;
     uint64_t actionCount_ = 0;

@@ -9,7 +9,7 @@
 
 namespace vz {
 
-TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState& state)
+TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, SystemState& state)
     : platform_(p), state_(state), package_(std::move(package)) {
     UseSystemState(*package_, state_);
     variables_ = std::make_unique<PackageVariables>(package_.get());
@@ -19,7 +19,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
                           .dialogs = p.dialogs,
                           .packageDir = package_->PackageDir,
                           .uniform = [rnd = p.random] { return double(rnd->Next()) / 4294967296.0; }});
-    music_ = std::make_unique<TPackageMusic>(p.audio, *p.timers, *p.clock);
+    music_ = std::make_unique<PackageMusic>(p.audio, *p.timers, *p.clock);
     music_->ResolveFile = [this](const std::string& name) { return MusicFile(name); };
     music_->OnError = [this](const std::string& file, const std::string& message) {
         ReportSoundError(file + ": " + message);
@@ -45,7 +45,7 @@ TfmZuna::TfmZuna(const Platform& p, std::unique_ptr<TZPF> package, TSystemState&
             }});
     canvases_ = std::make_unique<Canvases>(*p.windows, *p.painter);
     canvases_->OnRunScript = [this](int32_t scriptId) {
-        runner_->RunEvent([&] { runner_->FireScript(scriptId, TSender{}, "", ""); });
+        runner_->RunEvent([&] { runner_->FireScript(scriptId, ScriptSender{}, "", ""); });
     };
     canvases_->OnPopupMenu = [this](Point screen) { ShowPopupMenu(screen); };
     canvases_->OnWindowMade = [&own = state_.OwnWindows](WindowId id) { own.push_back(int64_t(id)); };
@@ -122,7 +122,7 @@ void TfmZuna::SetEvents(ICharacterEvents* events) {
 void TfmZuna::OnInstanceMessage(int32_t code, int32_t param) {
     RunEvent([&] {
         if (code == kMsgRunScript) {
-            if (TZunaScript* s = package_->ScriptAt(param)) runner_->FireScript(s->Id, TSender{}, "", "");
+            if (TZunaScript* s = package_->ScriptAt(param)) runner_->FireScript(s->Id, ScriptSender{}, "", "");
         } else if (code == kMsgPlayAnimation) {
             if (TZunaEvent* a = package_->AnimationAt(param)) runner_->PlayByName(a->Name);
         } else if (code == kMsgClose) {

@@ -35,18 +35,18 @@ namespace vz {
 class TfmZuna : private IStageHost, private ICharacterCommands {
 public:
     // `state`: the program's system state, which outlives the character.
-    TfmZuna(const Platform& platform, std::unique_ptr<TZPF> package, TSystemState& state);
+    TfmZuna(const Platform& platform, std::unique_ptr<TZPF> package, SystemState& state);
     ~TfmZuna() override;
     TfmZuna(const TfmZuna&) = delete;
     TfmZuna& operator=(const TfmZuna&) = delete;
 
     const Platform& platform() const { return platform_; }
-    TSystemState& State() { return state_; }
+    SystemState& State() { return state_; }
     TZPF& Package() { return *package_; }
     CharacterStage& Stage() { return *stage_; }
     ScriptRunner& Runner() { return *runner_; }
     CharacterVoice& Voice() { return *voice_; }
-    TPackageMusic& Music() { return *music_; }
+    PackageMusic& Music() { return *music_; }
     CharacterMenuState& MenuState() { return menu_; }
     MenuModel& Menu() { return menu_.Menu; }
     PackageVariables& Variables() { return *variables_; }
@@ -119,7 +119,7 @@ private:
     void EndProgram();
 
     const Platform& platform_;
-    TSystemState& state_;
+    SystemState& state_;
     std::unique_ptr<TZPF> package_;
     ICharacterEvents* events_ = nullptr;
     CharacterLaunch launch_;
@@ -128,7 +128,7 @@ private:
     std::unique_ptr<PackageVariables> variables_;
     std::unique_ptr<ScriptTexts> texts_;
     // Before the voice: the package sounds it holds stop the music on their end.
-    std::unique_ptr<TPackageMusic> music_;
+    std::unique_ptr<PackageMusic> music_;
     std::unique_ptr<CharacterVoice> voice_;
     std::unique_ptr<CharacterStage> stage_;
     std::unique_ptr<ScriptRunner> runner_;

@@ -106,9 +106,9 @@ TEST_F(CustomFormTest, BuildsFormAndControlsFoundByNameInAnyCaseAndUnderTheFormN
     Definition def;
     TMyForm& f = def.Form("Main");
     f.Caption = "Hello";
-    f._OnShow().ScriptId = 3;
-    f._OnClose().ScriptId = 4;
-    f._OnClick().ScriptId = 5;
+    f.OnShowScript().ScriptId = 3;
+    f.OnCloseScript().ScriptId = 4;
+    f.OnClickScript().ScriptId = 5;
     f.ActionURL = "http://example.org/send";
     def.Add<TMyLabel>("Caption1");
     def.Add<TMyButton>("Ok");
@@ -126,7 +126,7 @@ TEST_F(CustomFormTest, BuildsFormAndControlsFoundByNameInAnyCaseAndUnderTheFormN
 
     TMyObject* label = form_->FindControl("caption1");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->Type(), TMyType::Label);
+    EXPECT_EQ(label->Type(), ControlRecordKind::Label);
     EXPECT_EQ(form_->FindControl("MAIN.CAPTION1"), label);
     EXPECT_EQ(form_->FindControl("main.Caption1"), label);
     EXPECT_EQ(form_->FindControl("main"), built);  // scripts reach the form by its own name
@@ -142,7 +142,7 @@ TEST_F(CustomFormTest, LastOfSeveralSameNamedDescriptionsWins) {
     def.Add<TMyEdit>("twin");
     form_->Build(def.Write());
     ASSERT_NE(form_->FindControl("TWIN"), nullptr);
-    EXPECT_EQ(form_->FindControl("TWIN")->Type(), TMyType::Edit);
+    EXPECT_EQ(form_->FindControl("TWIN")->Type(), ControlRecordKind::Edit);
 }
 
 TEST_F(CustomFormTest, UnknownRecordIsSkippedByItsLengthAndBrokenDefinitionKeepsWhatWasRead) {
@@ -184,7 +184,7 @@ TEST_F(CustomFormTest, SubmitOpensAddressWithUnescapedQueryThenRunsTheButtonScri
     TMyButton& b = def.Add<TMyButton>("go");
     b.Mode = TButtonMode::SubmitForm;
     b.SubmitValue = "yes";
-    b._OnClick().ScriptId = 9;
+    b.OnClickScript().ScriptId = 9;
     form_->Build(def.Write());
     form_->FindControl("ask")->IncludeOnSubmit = false;
     form_->ShowForm(kShowNormal);
@@ -224,7 +224,7 @@ TEST_F(CustomFormTest, ResetRestoresDefinitionValuesAndKeepsButtonSubmitValues) 
     def.Add<TMyButton>("b").SubmitValue = "keep";
     TMyButton& r = def.Add<TMyButton>("reset");
     r.Mode = TButtonMode::ResetForm;
-    r._OnClick().ScriptId = 2;
+    r.OnClickScript().ScriptId = 2;
     form_->Build(def.Write());
     form_->ShowForm(kShowNormal);
 
@@ -361,7 +361,7 @@ TEST_F(CustomFormTest, AlwaysOnTopFollowsTheFormAndTheCharactersStayOnTop) {
 
 TEST_F(CustomFormTest, ShowCreatesControlsOnceAndRunsShowScript) {
     Definition def;
-    def.Form("Main")._OnShow().ScriptId = 11;
+    def.Form("Main").OnShowScript().ScriptId = 11;
     def.Add<TMyLabel>("a");
     def.Add<TMyButton>("b");
     form_->Build(def.Write());
@@ -386,7 +386,7 @@ TEST_F(CustomFormTest, ShowCreatesControlsOnceAndRunsShowScript) {
 
 TEST_F(CustomFormTest, ModalShowRunsTheLoopUntilTheFormCloses) {
     Definition def;
-    def.Form("Main")._OnClose().ScriptId = 8;
+    def.Form("Main").OnCloseScript().ScriptId = 8;
     form_->Build(def.Write());
     int closed = 0;
     form_->OnClosed = [&] { ++closed; };
@@ -506,7 +506,7 @@ TEST_F(CustomFormTest, MouseOnTheBackgroundRunsScriptsAndDragsTheForm) {
     Definition def;
     TMyForm& f = def.Form("Drag");
     f.Dragable = true;
-    f._OnClick().ScriptId = 6;
+    f.OnClickScript().ScriptId = 6;
     form_->Build(def.Write());
     form_->ShowForm(kShowNormal);
     fired_.clear();
@@ -600,9 +600,9 @@ TEST_F(CustomFormTest, PicturesOfEveryFormatReachTheirControls) {
     jpeg.Image.Format = TMyFormBackground::kJpeg;
     jpeg.Image.Data = EncodeJpeg(bmp);
     TMyBitBtn& btn = def.Add<TMyBitBtn>("btn");
-    btn._IdleBitmap.Format = TMyFormBackground::kBitmap;
-    btn._IdleBitmap.Data = EncodeWindowsBitmap(bmp);
-    btn._OnChangeBitmap.ScriptId = 21;
+    btn.IdleBitmap.Format = TMyFormBackground::kBitmap;
+    btn.IdleBitmap.Data = EncodeWindowsBitmap(bmp);
+    btn.OnChangeBitmap.ScriptId = 21;
     form_->Build(def.Write());
     form_->ShowForm(kShowNormal);
     EXPECT_EQ(Control("jpeg").Picture().Width(), 3);
@@ -642,7 +642,7 @@ TEST_F(CustomFormTest, PictureButtonInSubmitModeSubmitsBeforeItsClickScript) {
     def.Form("F").ActionURL = "http://h/";
     TMyBitBtn& b = def.Add<TMyBitBtn>("pic");
     b.Mode = TButtonMode::SubmitForm;
-    b._OnClick().ScriptId = 4;
+    b.OnClickScript().ScriptId = 4;
     form_->Build(def.Write());
     form_->FindControl("f")->IncludeOnSubmit = false;
     form_->ShowForm(kShowNormal);

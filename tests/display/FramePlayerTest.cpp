@@ -38,7 +38,7 @@ TEST(FrameRegionTest, ShapedEmptySameAndOpaqueFrames) {
     a.Frames.push_back(SolidFrame(20, 10, 1));              // no transparency at all
     TfmZuna& z = rig.Start();
     // Frame 3 repeats frame 2's shape; marked so, it hands over no region.
-    TZunaFrameVariant& same = z.Package().Animations[0].Frames[3].Variants[0];
+    FrameVariant& same = z.Package().Animations[0].Frames[3].Variants[0];
     same.SameShape = true;
     same.Shape.clear();
     z.Stage().Player().SetPackage(&z.Package());  // forget frames prepared before the change

@@ -70,7 +70,7 @@ struct CharacterMusic : ::testing::Test {
     }
     void RunScript(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
     }
     void Play(const std::string& animation) {
         RunScript(AddScriptLate({Act(kPlayAnimation, Params().Text(animation).Done())}));

@@ -278,7 +278,7 @@ TEST_F(MediaFixture, ModuleSeekOnlyWhenAllowed) {
 }
 
 TEST_F(MediaFixture, PackageMusicPlaysEmbeddedItemsAndFreesOnStop) {
-    TPackageMusic musicPart(sim.Get().audio, *sim.Get().timers, *sim.Get().clock);
+    PackageMusic musicPart(sim.Get().audio, *sim.Get().timers, *sim.Get().clock);
     std::vector<std::string> ops;
     musicPart.OnMusic = [&](bool bg, uint16_t kind, const std::string&, const std::string& op) {
         ops.push_back(std::string(bg ? "bg " : "fg ") + std::to_string(kind) + " " + op);
@@ -307,7 +307,7 @@ namespace {
 TEST(MediaTraceTest, MusicAndChannelEvents) {
     sim::SimPlatform sim;
     sim.Trace().KeepLines(true);
-    TPackageMusic music(sim.Get().audio, *sim.Get().timers, *sim.Get().clock);
+    PackageMusic music(sim.Get().audio, *sim.Get().timers, *sim.Get().clock);
     sim::TraceMusic(music, sim.Trace());
     TZunaSound item;
     item.Name = "tune.mod";

@@ -35,7 +35,7 @@ public:
 struct PackageSoundsFixture : ::testing::Test {
     sim::SimPlatform sim;
     TZPF zpf;
-    std::unique_ptr<TPackageSounds> sounds;
+    std::unique_ptr<PackageSounds> sounds;
 
     PackageSoundsFixture() {
         sim.Trace().KeepLines(true);
@@ -44,7 +44,7 @@ struct PackageSoundsFixture : ::testing::Test {
         zpf.Sounds.push_back(Sound("hum.wav", 2000));
         zpf.Sounds.push_back(Sound("DING.WAV", 300));  // the last of a name wins
         zpf.Sounds.push_back(Sound("tune.mp3", 0, 102));
-        sounds = std::make_unique<TPackageSounds>(zpf, sim.Get().audio);
+        sounds = std::make_unique<PackageSounds>(zpf, sim.Get().audio);
         sim::TraceSounds(*sounds, sim.Trace());
     }
     const std::vector<sim::SimAudio::Played>& Played() { return sim.Audio().History(); }
@@ -184,7 +184,7 @@ TEST(PackageSoundsDevice, NoWaveOutputStartsSwitchedOff) {
     sim::SimPlatform sim;
     sim.Audio().SetDeviceCount(0);
     TZPF zpf;
-    TPackageSounds sounds(zpf, sim.Get().audio);
+    PackageSounds sounds(zpf, sim.Get().audio);
     EXPECT_TRUE(sounds.Muted());
 }
 

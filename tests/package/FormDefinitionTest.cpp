@@ -96,7 +96,7 @@ std::vector<std::unique_ptr<TMyObject>> EveryClass() {
             b->Caption = "OK";
             b->SubmitValue = "yes";
             b->Mode = SubmitForm;
-        } else if (auto* i = dynamic_cast<TMyItemsControl*>(d.get())) {
+        } else if (auto* i = dynamic_cast<ItemsControlRecord*>(d.get())) {
             i->Items = {"one", "two"};
         } else if (auto* r = dynamic_cast<TMyRadioGroup*>(d.get())) {
             r->Items = {"a", "b", "c"};
@@ -120,9 +120,9 @@ std::vector<std::unique_ptr<TMyObject>> EveryClass() {
             bv->Style = 0;
         } else if (auto* bb = dynamic_cast<TMyBitBtn*>(d.get())) {
             bb->Mode = ResetForm;
-            bb->_HoverBitmap.Data = {9};
-            bb->_HoverBitmap.Format = TMyFormBackground::kGif;
-            bb->_OnChangeBitmap.ScriptId = 99;
+            bb->HoverBitmap.Data = {9};
+            bb->HoverBitmap.Format = TMyFormBackground::kGif;
+            bb->OnChangeBitmap.ScriptId = 99;
         }
         list.push_back(std::move(d));
     }
@@ -147,19 +147,19 @@ TEST(FormDefinition, EveryClassRoundTripsWithItsValuesSetOnLoad) {
         TMyObject& w = *written.Descriptions[i];
         std::optional<std::string> expectedValue, expectedInitial;
         switch (d.Type()) {
-            case TMyType::Label:
+            case ControlRecordKind::Label:
                 expectedInitial = "Hello";
                 break;
-            case TMyType::Edit:
+            case ControlRecordKind::Edit:
                 expectedInitial = "typed";
                 break;
-            case TMyType::Memo:
+            case ControlRecordKind::Memo:
                 expectedInitial = "first\r\nsecond";
                 break;
-            case TMyType::Button:
+            case ControlRecordKind::Button:
                 expectedValue = "yes";
                 break;
-            case TMyType::CheckBox:
+            case ControlRecordKind::CheckBox:
                 expectedValue = "on";
                 break;
             default:

@@ -38,7 +38,7 @@ TZunaFrame ImageFrame(const std::vector<std::string>& rows, bool transparent = t
     return f;
 }
 
-std::vector<ShapeSpan> Spans(const TZunaFrameVariant& v) {
+std::vector<ShapeSpan> Spans(const FrameVariant& v) {
     return DecodeSpans(v.Shape);
 }
 
@@ -59,7 +59,7 @@ TEST(ModelFrames, ShapesAreTheRunsOfOpaquePixels) {
         SCOPED_TRACE(layout);
         auto zpf = p.RoundTrip(*model, Layout(layout));
         const TZunaFrame& f = zpf->Animations[0].Frames[0];
-        const TZunaFrameVariant& v = f.Variants[kVariantNormal];
+        const FrameVariant& v = f.Variants[kVariantNormal];
         EXPECT_EQ(Spans(v), (std::vector<ShapeSpan>{{1, 1, 3}, {0, 2, 1}, {3, 2, 4}, {3, 3, 4}}));
         EXPECT_EQ(v.FirstX, 1);
         EXPECT_EQ(v.FirstY, 1);
@@ -126,7 +126,7 @@ TEST(ModelFrames, ConsecutiveEqualShapesAreKeptOnce) {
     model->Animations.push_back(a);
     auto zpf = p.RoundTrip(*model, Layout(kLayoutScripts));
     const auto& frames = zpf->Animations[0].Frames;
-    auto v = [&](size_t i) -> const TZunaFrameVariant& { return frames[i].Variants[0]; };
+    auto v = [&](size_t i) -> const FrameVariant& { return frames[i].Variants[0]; };
     EXPECT_FALSE(v(0).SameShape);
     EXPECT_EQ(Spans(v(0)), (std::vector<ShapeSpan>{{0, 0, 2}}));
     EXPECT_TRUE(v(1).SameShape);
@@ -184,7 +184,7 @@ TEST(ModelFrames, MirrorAndFlipVariantsOnlyWhereTheAnimationTurns) {
     const TZunaFrame& f = zpf->Animations[1].Frames[0];
     ASSERT_TRUE(f.Variants[kVariantMirror].Made);
     EXPECT_FALSE(f.Variants[kVariantFlip].Made);
-    const TZunaFrameVariant& m = f.Variants[kVariantMirror];
+    const FrameVariant& m = f.Variants[kVariantMirror];
     EXPECT_EQ(Spans(m), (std::vector<ShapeSpan>{{1, 0, 3}}));
     EXPECT_EQ(m.FirstX, 1);
     std::vector<TColor32> pixels;

@@ -551,9 +551,9 @@ TEST(ModelRecords, OtherFrameKindsAreCarriedAsTheirBytes) {
 }
 
 TEST(ModelRecords, FormDefinitionsAreReadIntoDescriptions) {
-    auto form = CreateDescription(static_cast<int16_t>(TMyType::Form));
+    auto form = CreateDescription(static_cast<int16_t>(ControlRecordKind::Form));
     form->Name = "SSCONFIG";
-    auto button = CreateDescription(static_cast<int16_t>(TMyType::Button));
+    auto button = CreateDescription(static_cast<int16_t>(ControlRecordKind::Button));
     button->Name = "btnOk";
     Bytes definition = WriteFormDefinition({form.get(), button.get()});
 

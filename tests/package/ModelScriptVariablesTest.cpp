@@ -11,7 +11,7 @@ using namespace vz;
 using namespace vz::test;
 
 TEST(ModelScriptVariables, TemplatesAndFormulasReadAndWriteThePackagesVariables) {
-    TSystemState state;
+    SystemState state;
     ModelPlatform p;
     auto model = p.NewPackage();
     auto visits = std::make_unique<TZunaVariable>();

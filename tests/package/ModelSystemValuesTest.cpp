@@ -52,7 +52,7 @@ protected:
 
     vz::test::TempDir root_;
     sim::SimPlatform sim_{Options(root_.Path().string())};
-    TSystemState state_;
+    SystemState state_;
 };
 
 }  // namespace

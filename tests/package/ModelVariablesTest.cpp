@@ -13,7 +13,7 @@ using namespace vz::test;
 namespace {
 
 TZunaVariable Make(uint8_t kind, uint8_t cls = kClassUser, int32_t type = 0,
-                   TSystemState* state = nullptr) {
+                   SystemState* state = nullptr) {
     TZunaVariable v;
     v.ValueKind = kind;
     v.VariableClass = cls;
@@ -27,7 +27,7 @@ protected:
     TZunaVariable MakeSystem(uint8_t kind, uint8_t cls, int32_t type) {
         return Make(kind, cls, type, &state_);
     }
-    TSystemState state_;
+    SystemState state_;
 };
 
 }  // namespace
@@ -169,7 +169,7 @@ TEST_F(ModelVariables, SystemVariablesGetOnlyTheMoveHookEvenThePackagesOwn) {
     model->Variables.push_back(std::move(own));
     auto zpf = p.NewPackage();
     std::vector<std::string> calls;
-    TZunaVariableHooks hooks;
+    VariableHooks hooks;
     hooks.OnMove = [&](int32_t x, int32_t y) {
         calls.push_back("move " + std::to_string(x) + "," + std::to_string(y));
     };
@@ -196,7 +196,7 @@ TEST_F(ModelVariables, SystemVariablesGetOnlyTheMoveHookEvenThePackagesOwn) {
 }
 
 TEST_F(ModelVariables, AssigningSystemVariablesWritesTheirState) {
-    TSystemState& state = state_;
+    SystemState& state = state_;
     state.CharacterWidth = 64;
     std::vector<int32_t> indices;
     std::string name;

@@ -57,7 +57,7 @@ struct CanvasActions : ::testing::Test {
     }
     void Run(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
     }
     int32_t Var(const std::string& name) {
         return rig.Zuna().Package().VariableByName(name)->AsInteger();

@@ -70,8 +70,8 @@ struct FormActions : ::testing::Test {
         form.Top = 40;
         form.Width = 220;
         form.Height = 120;
-        form._OnShow().ScriptId = showScript;
-        form._OnClose().ScriptId = closeScript;
+        form.OnShowScript().ScriptId = showScript;
+        form.OnCloseScript().ScriptId = closeScript;
         TMyEdit edit;
         edit.Name = "NAME";
         edit.Left = 10;
@@ -85,7 +85,7 @@ struct FormActions : ::testing::Test {
         button.Top = 40;
         button.Width = 60;
         button.Height = 24;
-        button._OnClick().ScriptId = clickScript;
+        button.OnClickScript().ScriptId = clickScript;
         auto f = std::make_unique<TZunaForm>();
         f->Id = rig.Package().NextFormId++;
         f->Name = formName;
@@ -95,7 +95,7 @@ struct FormActions : ::testing::Test {
     }
     void Run(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
     }
     sim::SimFormWindow& Window(const std::string& name) {
         sim::SimFormWindow* w = rig.Sim().Forms().Find(name);

@@ -66,7 +66,7 @@ struct NetworkActions : ::testing::Test {
     TfmZuna& Start(const std::function<void(TfmZuna&)>& configure = {}) {
         return rig.Start(configure);
     }
-    void Run(int32_t id, TSender sender = {}) {
+    void Run(int32_t id, ScriptSender sender = {}) {
         TfmZuna& z = rig.Zuna();
         z.Runner().RunEvent([&] { z.Runner().FireScript(id, sender, "", ""); });
     }

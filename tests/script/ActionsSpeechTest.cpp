@@ -18,7 +18,7 @@ using test::Params;
 
 struct SpeechActions : ::testing::Test {
     test::CharacterRig rig;
-    TCharacterSpeech* speech = nullptr;
+    CharacterSpeech* speech = nullptr;
     TKVHint* balloon = nullptr;
 
     SpeechActions() {
@@ -52,7 +52,7 @@ struct SpeechActions : ::testing::Test {
     }
     void RunScript(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
     }
     // The trace lines of the given events, without their time.
     std::vector<std::string> Trace(const std::vector<std::string>& events) {

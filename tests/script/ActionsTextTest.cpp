@@ -57,7 +57,7 @@ struct TextRig {
     // Runs a script as an event does: an error ends it and is shown.
     void RunScript(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
     }
     std::string Var(const std::string& name) {
         TZunaVariable* v = rig.Zuna().Package().VariableByName(name);
@@ -243,7 +243,7 @@ TEST_F(TextActions, RunScriptKeepsTheSenderAndClearsTheNames) {
     int32_t called = AddScript({SetT(kT, "called")});
     int32_t caller = AddScript({Act(20, Params().Int(called).Done())});
     TfmZuna& z = Start();
-    TSender menu{SenderKind::MenuItem, 3, ""};
+    ScriptSender menu{SenderKind::MenuItem, 3, ""};
     z.Runner().FireScript(caller, menu, "Button1", "FORM1");
     EXPECT_EQ(Var("T"), "called");
     EXPECT_EQ(z.Runner().Sender().Kind, SenderKind::MenuItem);

@@ -53,7 +53,7 @@ struct XmlActions : ::testing::Test {
     }
     void Run(int32_t id) {
         TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, TSender{}, "", ""); });
+        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
     }
     std::string Var(const std::string& name) {
         return rig.Zuna().Package().VariableByName(name)->AsText();

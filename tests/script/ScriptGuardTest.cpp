@@ -48,7 +48,7 @@ struct GuardRig : ::testing::Test {
     int64_t Fire(int32_t id) {
         int64_t start = rig.Sim().Clock().NowMs();
         rig.Zuna().Runner().RunEvent(
-            [&] { rig.Zuna().Runner().FireScript(id, TSender{}, "", ""); });
+            [&] { rig.Zuna().Runner().FireScript(id, ScriptSender{}, "", ""); });
         return rig.Sim().Clock().NowMs() - start;
     }
 };

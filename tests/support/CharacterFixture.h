@@ -84,7 +84,7 @@ public:
     TfmZuna& Zuna() { return *zuna_; }
     sim::SimPlatform& Sim() { return *sim_; }
     // The system state the character reads and writes.
-    TSystemState& State() { return state_; }
+    SystemState& State() { return state_; }
     void Advance(int64_t ms) { sim_->Clock().AdvanceBy(ms); }
     EventLog log;
     sim::SimSettingsStore settings;
@@ -92,7 +92,7 @@ public:
 private:
     TempDir root_;
     std::unique_ptr<sim::SimPlatform> sim_;
-    TSystemState state_;
+    SystemState state_;
     // As the launcher's: made when the character starts, purged at the end.
     std::unique_ptr<TTemporaryFile> temporaryFiles_;
     std::unique_ptr<TZPF> authoring_;

@@ -77,7 +77,7 @@ std::string PixelsSha1(const vz::TKVBitmap& image, uint32_t heldRows) {
     return sha.FinishHex();
 }
 
-Json Variant(const vz::TZunaFrameVariant& v) {
+Json Variant(const vz::FrameVariant& v) {
     if (!v.Made) return nullptr;
     uint32_t heldRows = v.Image.HeldRows();
     Json out = {{"width", v.Image.Width()},

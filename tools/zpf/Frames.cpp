@@ -150,7 +150,7 @@ std::vector<AnimationView> ViewsOf(const vz::TZPF& zpf) {
             fv.transparent = frame.Transparent != 0;
             if (frame.Kind == vz::kFrameImage) {
                 for (size_t v = 0; v < 3; ++v) {
-                    const vz::TZunaFrameVariant& variant = frame.Variants[v];
+                    const vz::FrameVariant& variant = frame.Variants[v];
                     if (!variant.Made) continue;
                     fv.variants[v] = FrameVariantView{&variant.Image, &variant.Shape, variant.SameShape};
                 }

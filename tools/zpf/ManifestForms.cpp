@@ -13,21 +13,21 @@ namespace zpf {
 
 namespace {
 
-using vz::TMyType;
+using vz::ControlRecordKind;
 
 struct ControlType {
-    TMyType type;
+    ControlRecordKind type;
     int32_t width, height;  // size of a new control of this type
 };
 
 const std::map<std::string, ControlType> kControlTypes = {
-    {"label", {TMyType::Label, 65, 13}},         {"image", {TMyType::Image, 100, 100}},
-    {"edit", {TMyType::Edit, 121, 21}},          {"button", {TMyType::Button, 75, 25}},
-    {"combo_box", {TMyType::ComboBox, 145, 21}}, {"radio_group", {TMyType::RadioGroup, 185, 105}},
-    {"list_box", {TMyType::ListBox, 121, 97}},   {"check_box", {TMyType::CheckBox, 97, 17}},
-    {"memo", {TMyType::Memo, 185, 89}},          {"html", {TMyType::HTML, 300, 150}},
-    {"flash", {TMyType::Flash, 160, 100}},       {"bevel", {TMyType::Bevel, 300, 200}},
-    {"bit_button", {TMyType::BitBtn, 75, 25}}};
+    {"label", {ControlRecordKind::Label, 65, 13}},         {"image", {ControlRecordKind::Image, 100, 100}},
+    {"edit", {ControlRecordKind::Edit, 121, 21}},          {"button", {ControlRecordKind::Button, 75, 25}},
+    {"combo_box", {ControlRecordKind::ComboBox, 145, 21}}, {"radio_group", {ControlRecordKind::RadioGroup, 185, 105}},
+    {"list_box", {ControlRecordKind::ListBox, 121, 97}},   {"check_box", {ControlRecordKind::CheckBox, 97, 17}},
+    {"memo", {ControlRecordKind::Memo, 185, 89}},          {"html", {ControlRecordKind::HTML, 300, 150}},
+    {"flash", {ControlRecordKind::Flash, 160, 100}},       {"bevel", {ControlRecordKind::Bevel, 300, 200}},
+    {"bit_button", {ControlRecordKind::BitBtn, 75, 25}}};
 
 // A new form as the authoring tool makes one.
 constexpr int32_t kFormWidth = 423;
@@ -212,7 +212,7 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
     vz::TMyObject& d = *made;
     const int32_t w = type.width, h = type.height;
     switch (type.type) {
-        case TMyType::Label: {  // the label keeps its caption before the common block
+        case ControlRecordKind::Label: {  // the label keeps its caption before the common block
             auto& label = static_cast<vz::TMyLabel&>(d);
             c.AllowOnly({"type", "name", "left", "top", "width", "height", "tag", "visible",
                          "cursor", "include_on_submit", "enabled", "show_popup", "caption", "font",
@@ -223,12 +223,12 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
             SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
         }
-        case TMyType::Image:
+        case ControlRecordKind::Image:
             SetCommon(d, c, w, h);
             SetPicture(static_cast<vz::TMyImage&>(d).Image, c, "picture", baseDir);
             SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case TMyType::Edit: {
+        case ControlRecordKind::Edit: {
             auto& edit = static_cast<vz::TMyEdit&>(d);
             SetCommon(d, c, w, h);
             edit.Text = c.Text("text", "");
@@ -237,7 +237,7 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
             SetScript(d, vz::kOnChange, c, "on_change", names);
             break;
         }
-        case TMyType::Button: {
+        case ControlRecordKind::Button: {
             auto& button = static_cast<vz::TMyButton&>(d);
             SetCommon(d, c, w, h);
             button.Caption = c.Text("caption", "Button");
@@ -247,14 +247,14 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
             SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
         }
-        case TMyType::ComboBox:
-        case TMyType::ListBox:
+        case ControlRecordKind::ComboBox:
+        case ControlRecordKind::ListBox:
             SetCommon(d, c, w, h);
-            static_cast<vz::TMyItemsControl&>(d).Items = Strings(c, "items");
+            static_cast<vz::ItemsControlRecord&>(d).Items = Strings(c, "items");
             SetFont(d.Font, c);
             SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
-        case TMyType::RadioGroup: {
+        case ControlRecordKind::RadioGroup: {
             auto& group = static_cast<vz::TMyRadioGroup&>(d);
             SetCommon(d, c, w, h);
             group.Items = Strings(c, "items");
@@ -264,7 +264,7 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
             SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
         }
-        case TMyType::CheckBox: {
+        case ControlRecordKind::CheckBox: {
             auto& box = static_cast<vz::TMyCheckBox&>(d);
             SetCommon(d, c, w, h);
             box.Caption = c.Text("caption", "");
@@ -274,18 +274,18 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
             SetScript(d, vz::kOnClick, c, "on_click", names);
             break;
         }
-        case TMyType::Memo:
+        case ControlRecordKind::Memo:
             SetCommon(d, c, w, h);
             static_cast<vz::TMyMemo&>(d).Lines = Strings(c, "lines");
             SetFont(d.Font, c);
             SetScript(d, vz::kOnClick, c, "on_click", names);
             SetScript(d, vz::kOnChange, c, "on_change", names);
             break;
-        case TMyType::HTML:
+        case ControlRecordKind::HTML:
             SetCommon(d, c, w, h);
             SetHtml(static_cast<vz::TMyHTML&>(d).HTML, c);
             break;
-        case TMyType::Flash:
+        case ControlRecordKind::Flash:
             SetCommon(d, c, w, h);
             SetMovie(static_cast<vz::TMyFlash&>(d).FlashFile, c, baseDir);
             SetScript(d, vz::kOnDownloadError, c, "on_download_error", names);
@@ -293,25 +293,25 @@ std::unique_ptr<vz::TMyObject> ControlDescription(const Entry& c, const ControlT
             SetScript(d, vz::kOnDownloadData, c, "on_download_data", names);
             SetScript(d, vz::kOnDownloadEnd, c, "on_download_end", names);
             break;
-        case TMyType::Bevel: {
+        case ControlRecordKind::Bevel: {
             auto& bevel = static_cast<vz::TMyBevel&>(d);
             SetCommon(d, c, w, h);
             bevel.Style = uint8_t(c.Int("style", bevel.Style, 0, 1));
             bevel.Shape = uint8_t(c.Int("shape", bevel.Shape, 0, 6));
             break;
         }
-        case TMyType::BitBtn: {
+        case ControlRecordKind::BitBtn: {
             auto& button = static_cast<vz::TMyBitBtn&>(d);
             SetCommon(d, c, w, h);
             button.Mode = uint8_t(c.Choice("mode", kButtonModes, 0, 2).value_or(vz::Normal));
-            SetPicture(button._IdleBitmap, c, "idle_picture", baseDir);
-            SetPicture(button._HoverBitmap, c, "hover_picture", baseDir);
-            SetPicture(button._ClickBitmap, c, "click_picture", baseDir);
+            SetPicture(button.IdleBitmap, c, "idle_picture", baseDir);
+            SetPicture(button.HoverBitmap, c, "hover_picture", baseDir);
+            SetPicture(button.ClickBitmap, c, "click_picture", baseDir);
             SetScript(d, vz::kOnClick, c, "on_click", names);
-            button._OnChangeBitmap.ScriptId = ScriptRef(c, "on_change_bitmap", names);
+            button.OnChangeBitmap.ScriptId = ScriptRef(c, "on_change_bitmap", names);
             break;
         }
-        case TMyType::Form:
+        case ControlRecordKind::Form:
             break;
     }
     return made;
@@ -321,22 +321,22 @@ const char* const kCommonKeys[] = {"type",    "name",      "left",    "top",    
                                    "height",  "tag",       "visible", "cursor", "include_on_submit",
                                    "enabled", "show_popup"};
 
-void AllowControlKeys(const Entry& c, TMyType code) {
-    std::map<TMyType, std::vector<const char*>> own = {
-        {TMyType::Image, {"picture", "on_click"}},
-        {TMyType::Edit, {"text", "password", "font", "on_change"}},
-        {TMyType::Button, {"caption", "submit_value", "mode", "font", "on_click"}},
-        {TMyType::ComboBox, {"items", "font", "on_click"}},
-        {TMyType::RadioGroup, {"items", "caption", "color", "font", "on_click"}},
-        {TMyType::ListBox, {"items", "font", "on_click"}},
-        {TMyType::CheckBox, {"caption", "checked_value", "checked", "font", "on_click"}},
-        {TMyType::Memo, {"lines", "font", "on_click", "on_change"}},
-        {TMyType::HTML, {"address", "lines", "path"}},
-        {TMyType::Flash,
+void AllowControlKeys(const Entry& c, ControlRecordKind code) {
+    std::map<ControlRecordKind, std::vector<const char*>> own = {
+        {ControlRecordKind::Image, {"picture", "on_click"}},
+        {ControlRecordKind::Edit, {"text", "password", "font", "on_change"}},
+        {ControlRecordKind::Button, {"caption", "submit_value", "mode", "font", "on_click"}},
+        {ControlRecordKind::ComboBox, {"items", "font", "on_click"}},
+        {ControlRecordKind::RadioGroup, {"items", "caption", "color", "font", "on_click"}},
+        {ControlRecordKind::ListBox, {"items", "font", "on_click"}},
+        {ControlRecordKind::CheckBox, {"caption", "checked_value", "checked", "font", "on_click"}},
+        {ControlRecordKind::Memo, {"lines", "font", "on_click", "on_change"}},
+        {ControlRecordKind::HTML, {"address", "lines", "path"}},
+        {ControlRecordKind::Flash,
          {"address", "movie", "on_download_error", "on_download_start", "on_download_data",
           "on_download_end"}},
-        {TMyType::Bevel, {"style", "shape"}},
-        {TMyType::BitBtn,
+        {ControlRecordKind::Bevel, {"style", "shape"}},
+        {ControlRecordKind::BitBtn,
          {"mode", "idle_picture", "hover_picture", "click_picture", "on_click",
           "on_change_bitmap"}}};
     if (!own.count(code) || !c.Json().is_object()) return;

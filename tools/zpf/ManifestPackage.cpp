@@ -107,7 +107,7 @@ void StoreFrame(vz::TZunaFrame& frame, const RgbaImage& image, int layout, Image
     } else {
         images.Add(image);
     }
-    vz::TZunaFrameVariant& normal = frame.Variants[vz::kVariantNormal];
+    vz::FrameVariant& normal = frame.Variants[vz::kVariantNormal];
     normal.Image = FrameImage(frame, image);
     normal.Made = true;
     if (AlphaLayout(layout)) normal.Shape = ShapeOf(frame, image);

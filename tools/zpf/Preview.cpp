@@ -30,7 +30,7 @@ int Usage(const std::string& problem) {
 class RegionTracker {
 public:
     const std::vector<vz::ShapeSpan>* Next(const vz::TZunaFrame& frame,
-                                           const vz::TZunaFrameVariant& v) {
+                                           const vz::FrameVariant& v) {
         if (!frame.Transparent) return nullptr;
         if (!v.SameShape) current_ = vz::DecodeSpans(v.Shape);
         return &current_;
@@ -45,7 +45,7 @@ private:
 constexpr uint32_t kMaxPreviewSide = 2048;
 
 // The part of the frame's picture the window (width x height) shows.
-GifFrame FramePicture(const vz::TZunaFrameVariant& v, const std::vector<vz::ShapeSpan>* region,
+GifFrame FramePicture(const vz::FrameVariant& v, const std::vector<vz::ShapeSpan>* region,
                       uint32_t width, uint32_t height) {
     GifFrame out;
     vz::TBitmap32 shown;
@@ -118,7 +118,7 @@ int RunPreview(const std::vector<std::string>& args) {
     RegionTracker region;
     for (const auto& frame : animation.Frames) {
         if (frame.Kind != vz::kFrameImage) continue;
-        const vz::TZunaFrameVariant& v = frame.Variants[variant];
+        const vz::FrameVariant& v = frame.Variants[variant];
         if (!v.Made) {
             std::cerr << "zpf preview: the animation never shows variant " << variant
                       << " (no script mirrors or flips it)\n";

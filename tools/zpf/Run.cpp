@@ -464,7 +464,7 @@ int RunPackage(const std::vector<std::string>& args) {
         sim.Clock().SetHorizon(o.until);
         if (!o.audioOut.empty() && !sim.Audio().StartRecording(o.audioOut))
             throw std::runtime_error("--audio-out: cannot write " + o.audioOut);
-        vz::TSystemState state;
+        vz::SystemState state;
         state.platform = &sim.Get();
         // As the player's: what the character leaves in the temporary folder goes at the end.
         vz::TTemporaryFile temporaryFiles(sim.Get(), [random = sim.Get().random](int n) {
@@ -521,7 +521,7 @@ int RunPackage(const std::vector<std::string>& args) {
         if (startScript >= 0)
             clock.Post([&zuna, startScript] {
                 zuna.Runner().RunEvent(
-                    [&] { zuna.Runner().FireScript(startScript, vz::TSender{}, "", ""); });
+                    [&] { zuna.Runner().FireScript(startScript, vz::ScriptSender{}, "", ""); });
             });
         while (!clock.QuitRequested() && !zuna.Runner().Halted()) {
             int64_t next = clock.NextDeadline();

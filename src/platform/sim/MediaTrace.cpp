@@ -8,7 +8,7 @@ void TraceMixer(TDSMixer& mixer, TraceWriter& trace) {
     };
 }
 
-void TraceMusic(TPackageMusic& music, TraceWriter& trace) {
+void TraceMusic(PackageMusic& music, TraceWriter& trace) {
     music.OnMusic = [&trace](bool background, uint16_t kind, const std::string& file, const std::string& op) {
         trace.Emit("music", {{"kind", kind}, {"file", file}, {"op", op}, {"bg", background}});
     };

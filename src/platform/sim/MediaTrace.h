@@ -15,6 +15,6 @@ namespace vz::sim {
 
 // The trace must outlive the mixer or the music part (or their hooks).
 void TraceMixer(TDSMixer& mixer, TraceWriter& trace);
-void TraceMusic(TPackageMusic& music, TraceWriter& trace);
+void TraceMusic(PackageMusic& music, TraceWriter& trace);
 
 }  // namespace vz::sim

@@ -9,7 +9,7 @@ void TraceBalloon(TKVHint& balloon, TraceWriter& trace) {
     balloon.OnHide = [&trace] { trace.Emit("balloon_hide"); };
 }
 
-void TraceSounds(TPackageSounds& sounds, TraceWriter& trace) {
+void TraceSounds(PackageSounds& sounds, TraceWriter& trace) {
     sounds.OnSound = [&trace](const std::string& name, int32_t mode) {
         trace.Emit("sound", {{"name", name}, {"mode", mode}});
     };

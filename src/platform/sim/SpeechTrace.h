@@ -14,9 +14,9 @@ namespace vz::sim {
 
 // The trace must outlive the balloon and the sounds (or their hooks).
 void TraceBalloon(TKVHint& balloon, TraceWriter& trace);
-void TraceSounds(TPackageSounds& sounds, TraceWriter& trace);
+void TraceSounds(PackageSounds& sounds, TraceWriter& trace);
 // Both, for a character window's speech.
-inline void TraceSpeech(TCharacterSpeech& speech, TraceWriter& trace) {
+inline void TraceSpeech(CharacterSpeech& speech, TraceWriter& trace) {
     TraceBalloon(speech.Hint(), trace);
     TraceSounds(speech.Sounds(), trace);
 }
