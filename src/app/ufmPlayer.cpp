@@ -135,6 +135,10 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
         path.empty() && reloaded_ ? std::move(reloaded_) : std::make_unique<TZPF>();
     TZPF& zpf = *package;
     bool first = Characters.empty();
+    // Only a program starting hands over to a copy already running: a reload
+    // by the watch would find itself.
+    const bool programStart = !openedOnce_;
+    openedOnce_ = true;
     LaunchSwitches switches = ParseLaunchSwitches(args_);
     if (!path.empty()) {
         LoadPackageFile(zpf, path);
@@ -177,7 +181,7 @@ TfmZuna& TfmPlayer::CreateCharacter(const std::string& path) {
         // A program is its character; a package file names itself in its
         // character record.
         bool namesItself = zpf.HasCharacterRecord || zpf.Container == ContainerKind::Exe;
-        if (HandsOverToRunningCopy(exe, args_, title, namesItself) &&
+        if (programStart && HandsOverToRunningCopy(exe, args_, title, namesItself) &&
             platform_.instances->Post(title, kMsgShow, 0))
             handedOver_ = true;
         else

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<TZPF> reloaded_;
     std::unique_ptr<PackageWatcher> watcher_;
     bool handedOver_ = false;
+    bool openedOnce_ = false;
 };
 
 // Why a package loaded for a reload cannot replace the character; empty
