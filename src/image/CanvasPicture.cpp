@@ -183,9 +183,11 @@ bool CanvasPicture::Resize(int64_t width, int64_t height, uint32_t fill) {
     int32_t w = int32_t(std::max<int64_t>(width, 0)), h = int32_t(std::max<int64_t>(height, 0));
     if (w == width_ && h == height_) return true;
     std::vector<uint32_t> next(size_t(w) * size_t(h), fill & kRgbMask);
-    int32_t keepW = std::min(w, width_), keepH = std::min(h, height_);
+    // A side of 0 holds no pixels at all, whatever the other side says.
+    int32_t keepW = std::min(w, width_), keepH = keepW > 0 ? std::min(h, height_) : 0;
     for (int32_t y = 0; y < keepH; ++y)
-        std::copy_n(&pixels_[size_t(y) * size_t(width_)], keepW, &next[size_t(y) * size_t(w)]);
+        std::copy_n(pixels_.data() + size_t(y) * size_t(width_), keepW,
+                    next.data() + size_t(y) * size_t(w));
     pixels_ = std::move(next);
     width_ = w;
     height_ = h;
@@ -558,8 +560,8 @@ bool CanvasPicture::FromBitmap32(const TBitmap32& surface) {
 std::vector<Span> CanvasPicture::RegionSpans(uint32_t keyColor) const {
     keyColor &= kRgbMask;
     std::vector<Span> spans;
-    for (int32_t y = 0; y < height_; ++y) {
-        const uint32_t* row = &pixels_[size_t(y) * size_t(width_)];
+    for (int32_t y = 0; y < height_ && width_ > 0; ++y) {
+        const uint32_t* row = pixels_.data() + size_t(y) * size_t(width_);
         int32_t x = 0;
         while (x < width_) {
             while (x < width_ && row[x] == keyColor) ++x;
