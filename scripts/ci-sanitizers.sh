@@ -16,14 +16,20 @@ cmake --build build-asan -j "$JOBS"
 
 cmake -S . -B build-fuzz -G Ninja -DVZ_FUZZ=ON -DVZ_QT=OFF -DVZ_BENCH=OFF -DVZ_TESTS=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz -j "$JOBS"
-for corpus in fuzz/corpus/*/; do
-  target=$(basename "$corpus")
+# Only the fuzz targets: the tools built along with them are not linked for
+# coverage.
+TARGETS=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
+# shellcheck disable=SC2086
+cmake --build build-fuzz -j "$JOBS" --target $TARGETS
+for target in $TARGETS; do
   # New inputs go to a scratch folder: the committed corpus stays as it is.
+  # A target without past finds starts from nothing.
   scratch=$(mktemp -d)
+  inputs=("$scratch")
+  [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
   echo "fuzz: $target for ${FUZZ_SECONDS}s"
   if ! "build-fuzz/fuzz/$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$scratch" "$corpus" >"$scratch.log" 2>&1; then
+      -print_final_stats=1 "${inputs[@]}" >"$scratch.log" 2>&1; then
     tail -n 60 "$scratch.log" >&2
     echo "fuzz: $target failed" >&2
     exit 1

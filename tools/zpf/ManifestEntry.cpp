@@ -75,7 +75,8 @@ bool Entry::IsObject() const {
 
 void Entry::AllowOnly(std::initializer_list<const char*> keys) const {
     if (!json_.is_object()) return;
-    for (const auto& [key, value] : json_.items()) {
+    for (const auto& item : json_.items()) {
+        const std::string& key = item.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) !=
             keys.end())
             continue;
