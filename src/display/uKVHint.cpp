@@ -28,6 +28,13 @@ Font BalloonFont(const SystemColorLookup& colors, uint8_t style) {
     return font;
 }
 
+// The part of a row a balloon can show: every character takes at least a
+// pixel, so nothing past kMaxBalloonSide characters reaches the picture. A
+// runaway text is measured and drawn only that far.
+std::string VisiblePart(const std::string& row) {
+    return row.size() <= size_t(kMaxBalloonSide) ? row : row.substr(0, size_t(kMaxBalloonSide));
+}
+
 }  // namespace
 
 std::string ReplaceApostropheCodes(const std::string& text) {
@@ -82,8 +89,12 @@ Image RenderBalloon(IPainter& painter, const std::string& text, const SystemColo
 
     BalloonLayout layout;
     layout.lineHeight = painter.MeasureText(regular, kHeightSample).height;
-    for (const std::string& row : rows)
-        layout.textWidth = std::max(layout.textWidth, painter.MeasureText(regular, row).width);
+    // Rows below the tallest balloon cannot show either.
+    const size_t showable =
+        std::min(rows.size(), size_t(kMaxBalloonSide / std::max(layout.lineHeight, 1)) + 1);
+    for (size_t r = 0; r < showable; ++r)
+        layout.textWidth =
+            std::max(layout.textWidth, painter.MeasureText(regular, VisiblePart(rows[r])).width);
     const int64_t textHeight = int64_t(layout.lineHeight) * int64_t(rows.size());
     layout.bubbleWidth = int32_t(std::min<int64_t>(int64_t(layout.textWidth) + 8, kMaxBalloonSide));
     layout.bubbleHeight = int32_t(std::min<int64_t>(textHeight + 8, kMaxBalloonSide - 8));
@@ -109,7 +120,7 @@ Image RenderBalloon(IPainter& painter, const std::string& text, const SystemColo
     canvas->Line(Point{x0 + 1, hb - 1}, Point{x0 + 9, hb - 1});
 
     for (size_t a = 0; a < rows.size(); ++a) {
-        BalloonLine line = ApplyBalloonMarkup(rows[a]);
+        BalloonLine line = ApplyBalloonMarkup(VisiblePart(rows[a]));
         Font font = BalloonFont(colors, line.style);
         canvas->SetFont(font);
         int64_t y = 4 + int64_t(a) * painter.MeasureText(font, kHeightSample).height;

@@ -187,6 +187,38 @@ TEST(BalloonPicture, RunawayTextIsClippedNotAllocated) {
     EXPECT_NE(img.Pixel(1, img.Height() - 1), kKey);
 }
 
+// Measures as the simulated painter does and remembers what it was asked.
+class MeasureLog : public IPainter {
+public:
+    std::unique_ptr<ICanvas> Open(Image& target) override { return inner_.Open(target); }
+    TextSize MeasureText(const Font& font, const std::string& text) override {
+        ++calls;
+        longest = std::max(longest, text.size());
+        return inner_.MeasureText(font, text);
+    }
+    size_t calls = 0;
+    size_t longest = 0;
+
+private:
+    sim::SimPainter inner_;
+};
+
+// A script can say a text of many megabytes; the balloon measures only what
+// its largest picture can show, so the character does not freeze.
+TEST(BalloonPicture, RunawayTextIsMeasuredOnlyAsFarAsItCanShow) {
+    MeasureLog painter;
+    Image img = RenderBalloon(painter, std::string(8 << 20, 'w'));
+    EXPECT_EQ(img.Width(), kMaxBalloonSide);
+    EXPECT_LE(painter.longest, size_t(kMaxBalloonSide));
+
+    MeasureLog rows;
+    std::string tall;
+    for (int i = 0; i < 200000; ++i) tall += "x<br>";
+    img = RenderBalloon(rows, tall);
+    EXPECT_EQ(img.Height(), kMaxBalloonSide);
+    EXPECT_LT(rows.calls, size_t(2 * kMaxBalloonSide / kLine + 8));
+}
+
 TEST(BalloonRegion, CoversBubbleAndTailOnly) {
     sim::SimPainter painter;
     BalloonLayout layout;
