@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QStringList>
-#include <QTimer>
-#include <malloc.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +24,6 @@ namespace {
 // Only one screen-saver copy runs at a time.
 constexpr const char* kSaverLockName = "ZORUZOVIVozidozar";
 constexpr const char* kDefaultTitle = "Screen Zuna Viewer";
-constexpr int kHeapTrimIntervalMs = 60 * 1000;  // see the loop below
 
 // The application icon: a round face in the player's colours (the tray and
 // the About box show it).
@@ -161,11 +158,5 @@ int main(int argc, char** argv) {
     if (player.Characters.empty()) return 0;  // nothing could be opened
     if (vz::qt::TerminationRequested()) return 0;
     vz::qt::QuitOnTerminationSignals(*platform.loop);
-    // A character plays for days: the frame clock's thread and the GUI thread
-    // allocate from different heaps, and the pages the two leave free are
-    // handed back now and then, so the player's size follows what it holds.
-    QTimer trim;
-    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
-    trim.start(kHeapTrimIntervalMs);
     return platform.loop->Run();
 }
