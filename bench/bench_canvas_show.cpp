@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "display/Canvases.h"
+#include "QtWindowBench.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtX11.h"
 
@@ -28,7 +29,6 @@ constexpr int32_t kSide = 512;
 constexpr int32_t kBlock = 32;  // the checker's squares
 constexpr int32_t kLeft = 200;
 constexpr int32_t kTop = 100;
-constexpr int kExposeTimeoutMs = 5000;
 constexpr uint32_t kBlue = 0xCC6633;   // Windows colours: 0x00BBGGRR
 constexpr uint32_t kBlack = 0x000000;
 constexpr int32_t kSolid = 0;
@@ -47,12 +47,6 @@ void Draw(vz::Canvases& canvases) {
     canvases.DrawText(40, 240, "Show Canvas");
 }
 
-QWindow* ExposedCanvasWindow() {
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->isExposed() && w->title() == QStringLiteral("canvas0")) return w;
-    return nullptr;
-}
-
 void BM_ShowCanvas512(benchmark::State& state) {
     vz::Platform& p = gDesktop->Get();
     for (auto _ : state) {
@@ -62,14 +56,9 @@ void BM_ShowCanvas512(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         canvases->ShowCanvas(kLeft, kTop);
-        // Sleep until the window server answers rather than spin: on a busy
-        // machine a spinning wait takes the processor from the server.
-        QTimer guard;
-        guard.start(kExposeTimeoutMs);
-        while (!ExposedCanvasWindow() && guard.isActive())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QWindow* shown = vz::bench::WaitUntilExposed(QStringLiteral("canvas0"));
         double seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (!ExposedCanvasWindow()) {
+        if (!shown) {
             state.SkipWithError("the canvas never appeared");
             break;
         }
@@ -97,16 +86,5 @@ BENCHMARK(BM_ShowCanvas512)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) {
-        std::printf("bench_canvas_show: skipped, no display (run it under xvfb-run)\n");
-        return 0;
-    }
-    vz::qt::PreferX11();
-    QApplication app(argc, argv);
-    vz::qt::QtPlatform desktop;
-    gDesktop = &desktop;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vz::bench::RunOnDesktop(argc, argv, "bench_canvas_show", gDesktop);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display/ufmCustomForm.h"
+#include "QtWindowBench.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace {
@@ -26,7 +27,6 @@ namespace {
 vz::qt::QtPlatform* gDesktop = nullptr;
 
 constexpr int kControls = 40;
-constexpr int kExposeTimeoutMs = 5000;
 
 vz::Bytes FortyControlForm() {
     std::vector<std::unique_ptr<vz::TMyObject>> list;
@@ -72,12 +72,6 @@ vz::Bytes FortyControlForm() {
     return vz::WriteFormDefinition(ptrs);
 }
 
-QWindow* ExposedFormWindow() {
-    for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->isExposed() && w->title() == QStringLiteral("Form benchmark")) return w;
-    return nullptr;
-}
-
 void BM_ShowFortyControlForm(benchmark::State& state) {
     const vz::Bytes definition = FortyControlForm();
     for (auto _ : state) {
@@ -87,14 +81,9 @@ void BM_ShowFortyControlForm(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         form->ShowForm(vz::kShowNormal);
-        // Sleep until the window server answers rather than spin: on a busy
-        // machine a spinning wait takes the processor from the server.
-        QTimer guard;
-        guard.start(kExposeTimeoutMs);
-        while (!ExposedFormWindow() && guard.isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QCoreApplication::processEvents();  // the first paint
+        QWindow* shown = vz::bench::WaitUntilExposed(QStringLiteral("Form benchmark"));
         double seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (!ExposedFormWindow()) {
+        if (!shown) {
             state.SkipWithError("the form never appeared");
             break;
         }
@@ -115,16 +104,5 @@ BENCHMARK(BM_ShowFortyControlForm)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY")) {
-        std::printf("bench_form_show: skipped, no display (run it under xvfb-run)\n");
-        return 0;
-    }
-    vz::qt::PreferX11();
-    QApplication app(argc, argv);
-    vz::qt::QtPlatform desktop;
-    gDesktop = &desktop;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vz::bench::RunOnDesktop(argc, argv, "bench_form_show", gDesktop);
 }
