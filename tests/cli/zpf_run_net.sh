@@ -6,6 +6,8 @@
 # asked to open the address.
 set -euo pipefail
 ZPF=$(realpath "$1")
+# The small pictures come from the manifest fixture beside this script.
+export PYTHONPATH="$(dirname "$(realpath "$0")")"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
@@ -13,12 +15,9 @@ cd "$WORK"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 python3 - <<'PY'
-import json, struct, zlib
-raw = (b"\0" + bytes([200, 40, 40, 255]) * 2) * 2
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-open("dot.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 2, 2, 8, 6, 0, 0, 0))
-                            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+import json
+from manifest_fixture import png
+png("dot.png", 2, 2, lambda x, y: (200, 40, 40, 255))
 def act(name, *params):
     return {"action": name, "params": list(params)}
 json.dump({
