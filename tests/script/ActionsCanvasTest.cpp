@@ -44,21 +44,13 @@ struct CanvasActions : ::testing::Test {
         rig.Package().NextVariableId = 4;
     }
 
-    int32_t AddScript(std::vector<TZPFExeAction> actions) {
-        auto script = std::make_unique<TZunaScript>();
-        script->Id = rig.Package().NextScriptId++;
-        script->Name = "S" + std::to_string(script->Id);
-        script->Actions = std::move(actions);
-        rig.Package().Scripts.push_back(std::move(script));
-        return rig.Package().Scripts.back()->Id;
+    int32_t AddScript(std::vector<TZPFExeAction> actions, int32_t trigger = -1) {
+        return rig.AddNextScript(std::move(actions), trigger);
     }
     TfmZuna& Start() {
         return rig.Start([this](TfmZuna& z) { sim::TraceCanvases(z.Drawing(), rig.Sim().Trace()); });
     }
-    void Run(int32_t id) {
-        TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
-    }
+    void Run(int32_t id) { rig.RunScript(id); }
     int32_t Var(const std::string& name) {
         return rig.Zuna().Package().VariableByName(name)->AsInteger();
     }

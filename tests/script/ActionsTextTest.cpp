@@ -42,23 +42,14 @@ struct TextRig {
     }
 
     int32_t AddScript(std::vector<TZPFExeAction> actions, int32_t trigger = -1) {
-        auto script = std::make_unique<TZunaScript>();
-        script->Id = rig.Package().NextScriptId++;
-        script->Name = "S" + std::to_string(script->Id);
-        script->Trigger = trigger;
-        script->Actions = std::move(actions);
-        rig.Package().Scripts.push_back(std::move(script));
-        return rig.Package().Scripts.back()->Id;
+        return rig.AddNextScript(std::move(actions), trigger);
     }
 
     TfmZuna& Start() {
         return rig.Start([](TfmZuna& z) { InstallCharacterSpeech(z); });
     }
     // Runs a script as an event does: an error ends it and is shown.
-    void RunScript(int32_t id) {
-        TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
-    }
+    void RunScript(int32_t id) { rig.RunScript(id); }
     std::string Var(const std::string& name) {
         TZunaVariable* v = rig.Zuna().Package().VariableByName(name);
         return v ? v->AsText() : "<none>";

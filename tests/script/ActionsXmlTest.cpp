@@ -43,18 +43,10 @@ struct XmlActions : ::testing::Test {
         rig.Package().NextVariableId = 5;
     }
 
-    int32_t AddScript(std::vector<TZPFExeAction> actions) {
-        auto script = std::make_unique<TZunaScript>();
-        script->Id = rig.Package().NextScriptId++;
-        script->Name = "S" + std::to_string(script->Id);
-        script->Actions = std::move(actions);
-        rig.Package().Scripts.push_back(std::move(script));
-        return rig.Package().Scripts.back()->Id;
+    int32_t AddScript(std::vector<TZPFExeAction> actions, int32_t trigger = -1) {
+        return rig.AddNextScript(std::move(actions), trigger);
     }
-    void Run(int32_t id) {
-        TfmZuna& z = rig.Zuna();
-        z.Runner().RunEvent([&] { z.Runner().FireScript(id, ScriptSender{}, "", ""); });
-    }
+    void Run(int32_t id) { rig.RunScript(id); }
     std::string Var(const std::string& name) {
         return rig.Zuna().Package().VariableByName(name)->AsText();
     }

@@ -110,6 +110,16 @@ CharacterRig::~CharacterRig() {
     temporaryFiles_.reset();
 }
 
+int32_t CharacterRig::AddNextScript(TZPFActionList actions, int32_t trigger) {
+    const int32_t id = authoring_->NextScriptId++;
+    vz::test::AddScript(*authoring_, id, "S" + std::to_string(id), std::move(actions), trigger);
+    return id;
+}
+
+void CharacterRig::RunScript(int32_t id) {
+    zuna_->Runner().RunEvent([&] { zuna_->Runner().FireScript(id, ScriptSender{}, "", ""); });
+}
+
 TfmZuna& CharacterRig::Start(const std::function<void(TfmZuna&)>& configure) {
     Bytes written = WritePackage(*authoring_);
     auto zpf = std::make_unique<TZPF>();

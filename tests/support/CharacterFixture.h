@@ -82,6 +82,10 @@ public:
     // configure runs on the window before its start sequence.
     TfmZuna& Start(const std::function<void(TfmZuna&)>& configure = {});
     TfmZuna& Zuna() { return *zuna_; }
+    // A script with the next free id, named "S<id>", before Start; its id.
+    int32_t AddNextScript(TZPFActionList actions, int32_t trigger = -1);
+    // Runs a script of the started character as an event of its GUI thread.
+    void RunScript(int32_t id);
     sim::SimPlatform& Sim() { return *sim_; }
     // The system state the character reads and writes.
     SystemState& State() { return state_; }
