@@ -53,6 +53,7 @@ CharacterStage::CharacterStage(const Platform& platform, TZPF& package, SystemSt
         player_.ViewWidth = std::max<int32_t>(screen.Width(), 1);
         player_.ViewHeight = std::max<int32_t>(screen.Height(), 1);
     }
+    player_.PrepareAhead();
     clock_ = platform.timers->CreateRepeatingTimer();
     clock_->SetInterval(kClockInterval);
     clock_->SetOnTimer([this] { host_.RunEvent([this] { Tick(); }); });

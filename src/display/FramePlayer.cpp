@@ -14,12 +14,23 @@ namespace {
 // many bytes of pixels; beyond it the least recently shown go first. A
 // character switching between its animations then decodes each frame once.
 constexpr size_t kCacheLimit = size_t{48} << 20;
+static_assert(kPrepareAheadLimit <= kCacheLimit / 2,
+              "frames prepared ahead leave room for the frames shown");
+// The pause between two frames prepared ahead: the program stays free for
+// input and the frame clock between them.
+constexpr uint32_t kAheadPauseMs = 2;
 
 std::vector<Span> ToSpans(const Bytes& stream) {
     std::vector<Span> out;
     for (const ShapeSpan& s : DecodeSpans(stream))
         out.push_back({int32_t(s.xStart), int32_t(s.xEnd), int32_t(s.y)});
     return out;
+}
+
+// Variant in 2 bits, frame index in 32, the animation above them.
+uint64_t CacheKey(int32_t animation, int32_t frameIndex, size_t variant) {
+    return (uint64_t(uint32_t(animation)) << 34) | (uint64_t(uint32_t(frameIndex)) << 2) |
+           uint64_t(variant & 3);
 }
 
 }  // namespace
@@ -62,10 +73,12 @@ PreparedFrame PrepareFrame(const TZunaFrame& frame, size_t variant, int32_t maxW
 FramePlayer::FramePlayer(ITimers& timers) : timers_(timers) {}
 
 FramePlayer::~FramePlayer() {
+    StopPreparingAhead();
     if (clock_) clock_->SetEnabled(false);
 }
 
 void FramePlayer::SetPackage(TZPF* zpf) {
+    StopPreparingAhead();
     zpf_ = zpf;
     cache_.clear();
     cacheBytes_ = 0;
@@ -172,14 +185,17 @@ void FramePlayer::StepOnce() {
 }
 
 const PreparedFrame& FramePlayer::Prepared(int32_t frameIndex, size_t variant) {
-    TZunaEvent* a = Current();
+    return PreparedOf(animation_, frameIndex, variant);
+}
+
+const PreparedFrame& FramePlayer::PreparedOf(int32_t animation, int32_t frameIndex,
+                                             size_t variant) {
+    TZunaEvent* a = zpf_ ? zpf_->AnimationAt(animation) : nullptr;
     if (!a || frameIndex < 0 || size_t(frameIndex) >= a->Frames.size()) {
         scratch_ = PreparedFrame{};
         return scratch_;
     }
-    // Variant in 2 bits, frame index in 32, the animation above them.
-    uint64_t key = (uint64_t(uint32_t(animation_)) << 34) |
-                   (uint64_t(uint32_t(frameIndex)) << 2) | uint64_t(variant & 3);
+    uint64_t key = CacheKey(animation, frameIndex, variant);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
         it->second.lastUse = ++useClock_;
@@ -202,6 +218,63 @@ const PreparedFrame& FramePlayer::Prepared(int32_t frameIndex, size_t variant) {
     }
     cacheBytes_ += bytes;
     return cache_.emplace(key, Cached{std::move(frame), bytes, ++useClock_}).first->second.frame;
+}
+
+bool FramePlayer::IsPrepared(int32_t animation, int32_t frameIndex, size_t variant) const {
+    return cache_.contains(CacheKey(animation, frameIndex, variant));
+}
+
+void FramePlayer::PrepareAhead() {
+    StopPreparingAhead();
+    ahead_ = {};
+    if (zpf_) aheadToken_ = timers_.CallAfter(kAheadPauseMs, [this] { PrepareNextAhead(); });
+}
+
+void FramePlayer::StopPreparingAhead() {
+    if (aheadToken_ != 0) timers_.Cancel(aheadToken_);
+    aheadToken_ = 0;
+}
+
+void FramePlayer::PrepareNextAhead() {
+    aheadToken_ = 0;
+    // The next frame variant the package shows: the normal one of every image
+    // frame, and the mirrored or flipped ones the loader made for it.
+    const TZunaFrame* frame = nullptr;
+    while (!frame && ahead_.animation < zpf_->Animations.size()) {
+        const TZunaEvent& a = zpf_->Animations[ahead_.animation];
+        if (ahead_.frame >= a.Frames.size()) {
+            ahead_ = {ahead_.animation + 1, 0, 0};
+        } else if (ahead_.variant > kVariantFlip) {
+            ahead_ = {ahead_.animation, ahead_.frame + 1, 0};
+        } else {
+            const TZunaFrame& f = a.Frames[ahead_.frame];
+            if (f.Kind == kFrameImage && (ahead_.variant == 0 || f.Variants[ahead_.variant].Made))
+                frame = &f;
+            else
+                ++ahead_.variant;
+        }
+    }
+    if (!frame) return;
+    // A frame that would not fit what is left of the share ends it (its
+    // picture is at most its animation's window).
+    const TZunaEvent& a = zpf_->Animations[ahead_.animation];
+    auto width = size_t(std::clamp<int32_t>(a.Width, 0, ViewWidth));
+    auto height = size_t(std::clamp<int32_t>(a.Height, 0, ViewHeight));
+    if (cacheBytes_ + width * height * sizeof(Argb) > kPrepareAheadLimit) return;
+    auto animation = int32_t(ahead_.animation), index = int32_t(ahead_.frame);
+    uint64_t key = CacheKey(animation, index, ahead_.variant);
+    if (!cache_.contains(key)) {
+        try {
+            PreparedOf(animation, index, ahead_.variant);
+        } catch (const std::exception&) {
+            // A frame that cannot be decoded says so when it is shown.
+        }
+        // Not shown yet: it goes before any frame that was, should the cache
+        // fill up.
+        if (auto it = cache_.find(key); it != cache_.end()) it->second.lastUse = 0;
+    }
+    ++ahead_.variant;
+    aheadToken_ = timers_.CallAfter(kAheadPauseMs, [this] { PrepareNextAhead(); });
 }
 
 void FramePlayer::ShowFrame(int32_t frameIndex, size_t variant) {

@@ -21,6 +21,10 @@ namespace vz {
 // the desktop's size (ViewWidth, ViewHeight).
 constexpr int32_t kLargestView = 4096;
 
+// Frames prepared ahead of their first showing take at most this many bytes
+// of pixels; the rest are prepared when first shown.
+constexpr size_t kPrepareAheadLimit = size_t{24} << 20;
+
 // One frame variant made ready to show: its pixels and its window shape.
 // The picture is shared, never changed after preparing: windows show it
 // without copying it.
@@ -92,8 +96,24 @@ public:
     // The prepared frame of the current animation (kept for later showings).
     const PreparedFrame& Prepared(int32_t frameIndex, size_t variant);
 
+    // Prepares the package's frames ahead of their first showing, one at a
+    // time while the program is idle, as far as they fit in part of the cache:
+    // a first pass through an animation then shows ready frames, and the
+    // player's memory settles soon after it starts instead of growing as it
+    // reaches animations not shown yet. Setting another package stops it.
+    void PrepareAhead();
+    // Whether frames are still waiting to be prepared ahead.
+    bool PreparingAhead() const { return aheadToken_ != 0; }
+    // Whether a frame variant of an animation is prepared, and the bytes of
+    // pixels all prepared frames hold.
+    bool IsPrepared(int32_t animation, int32_t frameIndex, size_t variant) const;
+    size_t PreparedBytes() const { return cacheBytes_; }
+
 private:
     void StepOnce();
+    const PreparedFrame& PreparedOf(int32_t animation, int32_t frameIndex, size_t variant);
+    void PrepareNextAhead();
+    void StopPreparingAhead();
 
     ITimers& timers_;
     TZPF* zpf_ = nullptr;
@@ -108,6 +128,13 @@ private:
     size_t cacheBytes_ = 0;
     uint64_t useClock_ = 0;
     PreparedFrame scratch_;
+    // Where preparing ahead goes on: animation, frame and variant.
+    struct AheadPlace {
+        size_t animation = 0;
+        size_t frame = 0;
+        size_t variant = 0;
+    } ahead_;
+    TimerToken aheadToken_ = 0;
 };
 
 }  // namespace vz

@@ -139,6 +139,74 @@ TEST(FrameCacheTest, FramesStayPreparedAcrossAnimationSwitches) {
     EXPECT_EQ(*window->Shown().Pixels().data(), *wide->Pixels().data());
 }
 
+// Frames are prepared ahead while the program is idle: every image frame of
+// every animation in its normal variant and in the variants the loader made,
+// never a document frame; showing one later takes the prepared picture.
+// The animation kind of animations only scripts play.
+constexpr uint16_t kKindScripted = 100;
+
+TEST(FrameCacheTest, FramesArePreparedAheadWhileIdle) {
+    CharacterRig rig;
+    AddAnimation(rig.Package(), "Idle", kKindIdle, 2, 0);
+    // An animation whose script mirrors it: the loader makes its mirrored frames.
+    AddScript(rig.Package(), 1, "mirror", {Act(12)});
+    rig.Package().NextScriptId = 2;
+    AddAnimation(rig.Package(), "Turned", kKindScripted, 2, 1).Slots[0] = 1;
+    AddAnimation(rig.Package(), "Document", kKindScripted, 2, 1).Frames[1].Kind = kFrameDocument;
+    TfmZuna& z = rig.Start();
+    FramePlayer& player = z.Stage().Player();
+    EXPECT_TRUE(player.PreparingAhead());
+    EXPECT_FALSE(player.IsPrepared(1, 0, kVariantNormal));
+    rig.Advance(100);
+    EXPECT_FALSE(player.PreparingAhead());
+    for (int32_t animation : {0, 1, 2})
+        EXPECT_TRUE(player.IsPrepared(animation, 0, kVariantNormal)) << animation;
+    EXPECT_TRUE(player.IsPrepared(1, 1, kVariantMirror));
+    EXPECT_FALSE(player.IsPrepared(1, 1, kVariantFlip));
+    EXPECT_FALSE(player.IsPrepared(0, 1, kVariantMirror));
+    EXPECT_FALSE(player.IsPrepared(2, 1, kVariantNormal));
+
+    size_t bytes = player.PreparedBytes();
+    z.Stage().PlayAnimation(0, 0, 1);
+    rig.Advance(20);
+    EXPECT_EQ(player.PreparedBytes(), bytes);  // shown without preparing again
+}
+
+// Preparing ahead stops at its share of the cache, and a frame it left out is
+// prepared when it is shown.
+TEST(FrameCacheTest, PreparingAheadStopsAtItsShare) {
+    CharacterRig rig;
+    constexpr uint16_t kWidth = 1000, kHeight = 700;  // 2.8 MB a frame
+    AddAnimation(rig.Package(), "Idle", kKindIdle, 1, 0, 18, kWidth, kHeight);
+    AddAnimation(rig.Package(), "Many", kKindScripted, 12, 1, 18, kWidth, kHeight);
+    TfmZuna& z = rig.Start();
+    FramePlayer& player = z.Stage().Player();
+    rig.Advance(200);
+    EXPECT_FALSE(player.PreparingAhead());
+    EXPECT_LE(player.PreparedBytes(), kPrepareAheadLimit);
+    EXPECT_TRUE(player.IsPrepared(1, 0, kVariantNormal));
+    EXPECT_FALSE(player.IsPrepared(1, 11, kVariantNormal));
+    z.Stage().PlayAnimation(0, 0, 1);
+    rig.Advance(200);
+    EXPECT_TRUE(player.IsPrepared(1, 11, kVariantNormal));
+}
+
+// A package set while frames are being prepared ahead stops it: nothing of
+// the old package is prepared afterwards.
+TEST(FrameCacheTest, AnotherPackageStopsPreparingAhead) {
+    CharacterRig rig;
+    for (TZunaFrame& f : AddAnimation(rig.Package(), "Idle", kKindIdle, 8, 0).Frames)
+        f.Duration = 1000;  // none shown but the first
+    TfmZuna& z = rig.Start();
+    FramePlayer& player = z.Stage().Player();
+    rig.Advance(4);
+    ASSERT_TRUE(player.PreparingAhead());
+    player.SetPackage(&z.Package());
+    EXPECT_FALSE(player.PreparingAhead());
+    rig.Advance(100);
+    EXPECT_FALSE(player.IsPrepared(0, 7, kVariantNormal));
+}
+
 class RecordingSounds : public ICharacterSounds {
 public:
     void PlayFrameSound(const TZunaSound& s) override { played.push_back(s.Name); }
