@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "app/LaunchOptions.h"
 #include "app/ScreenSaverInstall.h"
@@ -66,6 +67,40 @@ private:
     vz::TfmZuna& character_;
 };
 
+constexpr const char* kUsage =
+    "vezozadore - play animated desktop characters\n\n"
+    "usage: vezozadore [SWITCHES...] [PACKAGE.zpf]\n"
+    "       vezozadore --watch PACKAGE.zpf\n"
+    "       vezozadore --help | --version\n\n"
+    "switches:\n"
+    "  --watch PACKAGE   play PACKAGE and reload it whenever the file changes\n"
+    "  -ZPFPATHfolder    the folder the package's scripts take as theirs\n"
+    "  -VSname=value     preset a variable before the start scripts run\n"
+    "  -VEn              run as companion number n\n"
+    "  -VHtitle          the title of the copy that started this one\n"
+    "  -DLLfolder        the folder of the media plug-ins\n"
+    "  -SCRPREVIEW       run as a screen-saver preview (moving the mouse ends it)\n"
+    "  -INSTALL          make the program the desktop's screen saver\n"
+    "  /S /C /P          (as NAME.scr) run, configure or preview the screen saver\n\n"
+    "Without a package the program plays the one appended to it.\n"
+    "See vezozadore(1).\n";
+
+// "--help" and "--version" as the only argument answer on standard output,
+// without a desktop.
+std::optional<int> AnswerInformationSwitch(int argc, char** argv) {
+    if (argc != 2) return std::nullopt;
+    std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (arg == "--version") {
+        std::printf("vezozadore %s\n", VZ_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 // The saver preview: the application icon centred in the window the
 // desktop's settings hand over (its id in decimal).
 void DrawPreview(const std::string& windowText, const vz::Image& icon) {
@@ -90,6 +125,7 @@ void DrawPreview(const std::string& windowText, const vz::Image& icon) {
 
 int main(int argc, char** argv) {
     vz::qt::InstallTerminationHandlers();
+    if (std::optional<int> answered = AnswerInformationSwitch(argc, argv)) return *answered;
     vz::qt::PreferX11();
     QApplication app(argc, argv);
     // Message boxes are windows too: closing the last of them must not end
