@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Soak run of the real player: plays a package on a private Xvfb (with
 # openbox) for a chosen time while xdotool feeds it random input -- pointer
-# moves, clicks, double clicks, drags and keys over and around the character
-# -- and reports the player's memory (resident set) over time.
+# moves, clicks, double clicks, drags and keys over and around the character,
+# entries of its menu, and closing the forms and windows they open -- and
+# reports the player's memory (resident set) over time.
 #   bench/soak/soak.sh [BUILD_DIR] [MINUTES] [PACKAGE]
-# Defaults: build/, 10 minutes, the demo character. Goal: memory flat after
-# the first minute; the report gives the growth from the end of the first
-# minute to the end of the run, in KiB and KiB per minute.
+# Defaults: build/, 10 minutes, the demo character. The first minute begins
+# with a walk through the menu (each entry and the entries of its submenus
+# once), so what the character does the first time it does it (a form built,
+# a font's glyphs drawn, music started) happens in that minute. Goal: memory
+# flat after the first minute; the report gives the growth from the end of
+# the first minute to the end of the run, in KiB and KiB per minute.
 # Set SOAK_SEED for another input sequence, SOAK_KEEP=DIR to keep the samples.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,14 +18,15 @@ BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 MINUTES=${2:-10}
 PACKAGE=$(realpath "${3:-$BUILD/examples/demo.zpf}")
 PLAYER=$BUILD/src/platform/qt/vezozadore
-for f in "$PLAYER" "$PACKAGE"; do
+PROBE=$BUILD/tests/e2e/e2e_xprobe
+for f in "$PLAYER" "$PACKAGE" "$PROBE"; do
   [ -e "$f" ] || { echo "soak: $f is missing; build first" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "soak: xdotool is missing (scripts/setup.sh)" >&2; exit 1; }
 
 exec bash "$ROOT/tests/e2e/with-xserver.sh" "$BUILD/e2e-artifacts" bash -c '
 set -euo pipefail
-PLAYER=$1 PACKAGE=$2 MINUTES=$3 SEED=${SOAK_SEED:-1} KEEP=${SOAK_KEEP:-}
+PLAYER=$1 PACKAGE=$2 MINUTES=$3 PROBE=$4 SEED=${SOAK_SEED:-1} KEEP=${SOAK_KEEP:-}
 WORK=$(mktemp -d)
 SAMPLES=$WORK/samples
 PID=""
@@ -35,6 +40,9 @@ trap cleanup EXIT
 PID=$!
 sleep 3
 kill -0 "$PID" 2>/dev/null || { echo "soak: the player ended at start:" >&2; cat "$WORK/player.log" >&2; exit 1; }
+# The character windows: the ones shown before any input. Every other window
+# of the player (forms, balloons, canvases) is closed now and then.
+CHARACTER_WINDOWS=" $(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | tr "\n" " ") "
 
 # Random input: a deterministic sequence from the seed (bash RANDOM).
 RANDOM=$SEED
@@ -42,9 +50,43 @@ SCREEN_W=1024 SCREEN_H=768
 SAMPLE_EVERY_S=5
 KEYS=(Return space Escape a b Left Right Up Down F1)
 rss_kib() { awk "/^VmRSS:/ {print \$2}" "/proc/$1/status"; }
+# Asks every window of the player but the character windows to close, as a
+# window manager would.
+close_others() {
+  local w
+  for w in $(xdotool search --pid "$PID" --onlyvisible 2>/dev/null); do
+    case $CHARACTER_WINDOWS in *" $w "*) ;; *) "$PROBE" close "$w" ;; esac
+  done
+}
+# Where the character is: X, Y, WIDTH, HEIGHT of its window.
+locate() {
+  eval "$(xdotool search --pid "$PID" --onlyvisible getwindowgeometry --shell 2>/dev/null | head -5)" || true
+}
+# menu_entry K J: opens the menu on the character and picks the K-th entry
+# from the top, or the J-th of its submenu when it has one.
+menu_entry() {
+  locate
+  [ -n "${X:-}" ] || return 0
+  local keys=() i
+  for ((i = 0; i < $1; i++)); do keys+=(Down); done
+  keys+=(Right)
+  for ((i = 0; i < $2; i++)); do keys+=(Down); done
+  xdotool mousemove $((X + ${WIDTH:-64} / 2)) $((Y + ${HEIGHT:-64} / 2)) click 3 sleep 0.3 \
+    key "${keys[@]}" Return
+}
 start=$(date +%s)
 end=$((start + MINUTES * 60))
 next_sample=$start
+echo "0 $(rss_kib "$PID")" >>"$SAMPLES"
+next_sample=$((next_sample + SAMPLE_EVERY_S))
+for k in 1 2 3 4 5 6 7 8; do
+  for j in 0 1 2 3; do
+    menu_entry "$k" "$j" 2>/dev/null || true
+    sleep 0.5
+    close_others 2>/dev/null || true
+    xdotool key Escape key Escape 2>/dev/null || true
+  done
+done
 while [ "$(date +%s)" -lt "$end" ]; do
   kill -0 "$PID" 2>/dev/null || { echo "soak: the player ended after $(( $(date +%s) - start )) s" >&2; exit 1; }
   now=$(date +%s)
@@ -53,20 +95,27 @@ while [ "$(date +%s)" -lt "$end" ]; do
     next_sample=$((next_sample + SAMPLE_EVERY_S))
   fi
   # Most input goes to where the character is; some goes anywhere.
-  eval "$(xdotool search --pid "$PID" --onlyvisible getwindowgeometry --shell 2>/dev/null | head -5)" || true
+  locate
   if [ $((RANDOM % 4)) -ne 0 ] && [ -n "${X:-}" ]; then
     x=$((X + RANDOM % (${WIDTH:-64} + 1))) y=$((Y + RANDOM % (${HEIGHT:-64} + 1)))
   else
     x=$((RANDOM % SCREEN_W)) y=$((RANDOM % SCREEN_H))
   fi
-  case $((RANDOM % 8)) in
+  # A drag ends somewhere on the screen (xdotool takes a negative number for
+  # an option).
+  to_x=$((x + RANDOM % 60 - 30)) to_y=$((y + RANDOM % 60 - 30))
+  to_x=$((to_x < 0 ? 0 : to_x)) to_y=$((to_y < 0 ? 0 : to_y))
+  case $((RANDOM % 10)) in
     0|1|2) xdotool mousemove "$x" "$y" ;;
     3) xdotool mousemove "$x" "$y" click 1 ;;
     4) xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1 ;;
-    5) xdotool mousemove "$x" "$y" mousedown 1 mousemove $((x + RANDOM % 60 - 30)) $((y + RANDOM % 60 - 30)) mouseup 1 ;;
+    5) xdotool mousemove "$x" "$y" mousedown 1 mousemove "$to_x" "$to_y" mouseup 1 ;;
     6) xdotool key "${KEYS[$((RANDOM % ${#KEYS[@]}))]}" ;;
-    # A right click opens the popup menu; Escape closes it again.
-    7) xdotool mousemove "$x" "$y" click 3 sleep 0.3 key Escape ;;
+    # A right click opens the popup menu; Escape closes it again (twice: the
+    # pointer may have opened a submenu).
+    7) xdotool mousemove "$x" "$y" click 3 sleep 0.3 key Escape key Escape ;;
+    8) menu_entry $((RANDOM % 8 + 1)) $((RANDOM % 4)) ;;
+    9) close_others ;;
   esac 2>/dev/null || true
   sleep 0.$((RANDOM % 4 + 1))
 done

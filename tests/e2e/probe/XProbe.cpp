@@ -9,6 +9,8 @@
 //   e2e_xprobe presses X Y W H SECS COUNT
 //                                  as catch, but waits for COUNT presses and
 //                                  prints "press BUTTON X Y TIME_MS" for each
+//   e2e_xprobe close WINDOW        asks the window to close, as a window
+//                                  manager's close button does
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
@@ -97,6 +99,19 @@ int Catch(Display* d, int x, int y, int w, int h, int seconds, int count, bool d
     return 1;
 }
 
+int Close(Display* d, Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +130,10 @@ int main(int argc, char** argv) {
     if (argc == 8 && std::strcmp(argv[1], "presses") == 0)
         return Catch(d, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                      std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7]), true);
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0)
+        return Close(d, Window(std::strtoul(argv[2], nullptr, 0)));
     std::fprintf(stderr,
                  "usage: e2e_xprobe shape WINDOW | inside WINDOW X Y | catch X Y W H SECONDS"
-                 " | presses X Y W H SECONDS COUNT\n");
+                 " | presses X Y W H SECONDS COUNT | close WINDOW\n");
     return 2;
 }
