@@ -132,4 +132,4 @@ print(f"soak: {t2} s, {len(rows)} samples; resident {rows[0][1]} KiB at start, {
       f"first minute, {m2} KiB at the end (peak {peak} KiB)")
 print(f"soak: growth after the first minute {m2 - m1:+d} KiB ({rate:+.1f} KiB per minute)")
 PY
-' soak "$PLAYER" "$PACKAGE" "$MINUTES"
+' soak "$PLAYER" "$PACKAGE" "$MINUTES" "$PROBE"

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
+#include "platform/qt/QtScreenCover.h"
 #include "platform/qt/QtText.h"
 
 namespace vz::qt {
@@ -45,7 +46,7 @@ MessageResult QtDialogs::ShowMessage(const std::string& text, MessageKind kind,
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
     }
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint | AboveCoverFlags());
     switch (box.exec()) {
         case QMessageBox::Ok:
             return MessageResult::Ok;
@@ -69,7 +70,7 @@ ScriptAnswer QtDialogs::AskScriptNotResponding(const std::string& title) {
     QPushButton* wait = box.addButton(QStringLiteral("&Wait"), QMessageBox::RejectRole);
     box.setDefaultButton(wait);
     box.setEscapeButton(wait);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint | AboveCoverFlags());
     box.exec();
     return box.clickedButton() == stop ? ScriptAnswer::Stop : ScriptAnswer::Wait;
 }

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/qt/QtScreenCover.h"
 #include "platform/qt/QtText.h"
 
 namespace vz::qt {
@@ -745,7 +746,7 @@ private:
             if (icons_ & kFormIconHelp) f |= Qt::WindowContextHelpButtonHint;
         }
         if (onTop_) f |= Qt::WindowStaysOnTopHint;
-        top_->setWindowFlags(f);
+        top_->setWindowFlags(f | AboveCoverFlags());
         Fix();
         // New flags recreate the native window: it is hidden and unshaped.
         if (wasVisible) {

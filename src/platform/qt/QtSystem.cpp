@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "platform/Window.h"
+#include "platform/qt/QtLoop.h"
+#include "platform/qt/QtRawInput.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtX11.h"
 
@@ -23,6 +25,36 @@ namespace vz::qt {
 
 QtApplication::QtApplication() {
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+QtApplication::~QtApplication() {
+    *alive_ = false;
+    if (watch_) WatchRawInput(nullptr);
+}
+
+void QtApplication::SetInputWatch(std::function<bool(AppInput)> watch) {
+    watch_ = std::move(watch);
+    if (!watch_) {
+        WatchRawInput(nullptr);
+        return;
+    }
+    // The toolkit drops input meant for windows a modal box holds off; the
+    // watch sees it all the same, on the next turn of the loop.
+    WatchRawInput([this, alive = alive_](RawInput raw) {
+        std::optional<AppInput> input;
+        switch (raw) {
+            case RawInput::Key: input = AppInput::KeyDown; break;
+            case RawInput::PointerMove: input = AppInput::MouseMove; break;
+            case RawInput::MiddleButton: input = AppInput::MiddleButtonDown; break;
+            case RawInput::OtherButton: break;
+        }
+        if (!input) return;
+        PostToGui([this, alive, input] {
+            if (!*alive || !watch_) return;
+            auto watch = watch_;  // the watch may close windows
+            watch(*input);
+        });
+    });
 }
 
 void QtApplication::SetTitle(const std::string& title) {

@@ -1,6 +1,8 @@
 #pragma once
 // The application as a whole, its folders and the machine state scripts read.
 #include <QObject>
+#include <functional>
+#include <memory>
 
 #include "platform/Application.h"
 #include "platform/Folders.h"
@@ -11,6 +13,7 @@ namespace vz::qt {
 class QtApplication : public QObject, public IApplication {
 public:
     QtApplication();
+    ~QtApplication() override;
     void SetTitle(const std::string& title) override;
     std::string Title() const override { return title_; }
     void Minimize() override;
@@ -19,7 +22,7 @@ public:
     void SetStateHandler(std::function<void(bool minimized)> handler) override {
         handler_ = std::move(handler);
     }
-    void SetInputWatch(std::function<bool(AppInput)> watch) override { watch_ = std::move(watch); }
+    void SetInputWatch(std::function<bool(AppInput)> watch) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +34,7 @@ private:
     bool changing_ = false;
     std::function<void(bool)> handler_;
     std::function<bool(AppInput)> watch_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class QtFolders : public IFolders {

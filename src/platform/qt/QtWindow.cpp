@@ -8,7 +8,6 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPalette>
 #include <QTimer>
 #include <QScreen>
 #include <QWidget>
@@ -17,6 +16,7 @@
 #include <functional>
 
 #include "platform/qt/QtKeys.h"
+#include "platform/qt/QtScreenCover.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtWindowPainter.h"
 #include "platform/qt/QtX11.h"
@@ -26,8 +26,6 @@ namespace vz::qt {
 // How long after showing a window a move the window manager makes on its own
 // is undone (see HoldPlace).
 constexpr int kHoldPlaceMs = 1000;
-// How often the saver's black screen is raised over windows that came above.
-constexpr int kCoverRaiseMs = 500;
 
 class SurfaceWidget : public QWidget {
 public:
@@ -150,26 +148,9 @@ bool QtWindowFactory::HostIn(WindowId window) {
 }
 
 bool QtWindowFactory::CoverScreen() {
-    auto cover = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
-                                                        Qt::X11BypassWindowManagerHint |
-                                                        Qt::WindowStaysOnTopHint);
-    QPalette black = cover->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    cover->setPalette(black);
-    cover->setAutoFillBackground(true);
-    cover->setCursor(Qt::BlankCursor);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    cover->setGeometry(screen ? screen->virtualGeometry() : QRect(0, 0, 640, 480));
-    cover->show();
-    cover->raise();
+    std::unique_ptr<QWidget> cover = ShowScreenCover();
     if (!HostIn(WindowId(cover->winId()))) return false;
     cover->grabKeyboard();
-    // Nothing keeps an unmanaged window on top: a panel or a program that
-    // raises its own window would come above it. The cover rises again.
-    QWidget* raised = cover.get();
-    auto* keepOnTop = new QTimer(raised);
-    QObject::connect(keepOnTop, &QTimer::timeout, raised, [raised] { raised->raise(); });
-    keepOnTop->start(kCoverRaiseMs);
     cover_ = std::move(cover);
     return true;
 }

@@ -277,6 +277,24 @@ std::optional<Box> OuterRect(XWindow w) {
     return box;
 }
 
+void RaiseAbove(const std::vector<XWindow>& windows, XWindow lowest) {
+    Display* d = Dpy();
+    if (!d || !lowest) return;
+    std::vector<Window> order;  // top to bottom
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!windows.empty() && XQueryTree(d, Root(), &root, &parent, &children, &count)) {
+        for (unsigned i = count; i-- > 0;)  // the server lists them bottom to top
+            if (std::find(windows.begin(), windows.end(), XWindow(children[i])) != windows.end())
+                order.push_back(children[i]);
+        if (children) XFree(children);
+    }
+    order.push_back(lowest);
+    XRaiseWindow(d, order.front());
+    if (order.size() > 1) XRestackWindows(d, order.data(), int(order.size()));
+    XFlush(d);
+}
+
 bool WindowViewable(XWindow w) {
     Display* d = Dpy();
     if (!d || !w) return false;

@@ -52,6 +52,9 @@ void RequestActivate(XWindow w);
 // Asks the window manager to stack a client window directly below another
 // (EWMH _NET_RESTACK_WINDOW, or the ICCCM request where that is missing).
 void RestackBelow(XWindow w, XWindow sibling);
+// Stacks unmanaged windows (children of the root) on top of all others:
+// `windows` in the order they have among themselves, `lowest` below them.
+void RaiseAbove(const std::vector<XWindow>& windows, XWindow lowest);
 // The rectangle of a client window on the screen, frame included.
 struct Box {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
