@@ -11,7 +11,8 @@
 # a font's glyphs drawn, music started) happens in that minute. Goal: memory
 # flat after the first minute; the report gives the growth from the end of
 # the first minute to the end of the run, in KiB and KiB per minute.
-# Set SOAK_SEED for another input sequence, SOAK_KEEP=DIR to keep the samples.
+# Set SOAK_SEED for another input sequence, SOAK_KEEP=DIR to keep the samples
+# (and a screenshot at each step of growth after the first minute).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
@@ -19,14 +20,27 @@ MINUTES=${2:-10}
 PACKAGE=$(realpath "${3:-$BUILD/examples/demo.zpf}")
 PLAYER=$BUILD/src/platform/qt/vezozadore
 PROBE=$BUILD/tests/e2e/e2e_xprobe
-for f in "$PLAYER" "$PACKAGE" "$PROBE"; do
+ZPF=$BUILD/zpf
+for f in "$PLAYER" "$PACKAGE" "$PROBE" "$ZPF"; do
   [ -e "$f" ] || { echo "soak: $f is missing; build first" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "soak: xdotool is missing (scripts/setup.sh)" >&2; exit 1; }
+# The package's own menu entries as "K J" pairs: the K-th entry from the top,
+# and the J-th entry of its submenu when it has one. The program's own
+# entries below them (Close among them) are left alone.
+MENU_ENTRIES=$("$ZPF" dump "$PACKAGE" | python3 -c '
+import json, sys
+menus = json.load(sys.stdin).get("menus", [])
+tops = [m["caption"] for m in menus if not m.get("parent")]
+for k, caption in enumerate(tops, 1):
+    below = sum(1 for m in menus if m.get("parent") == caption)
+    for j in range(max(below, 1)):
+        print(k, j)
+')
 
 exec bash "$ROOT/tests/e2e/with-xserver.sh" "$BUILD/e2e-artifacts" bash -c '
 set -euo pipefail
-PLAYER=$1 PACKAGE=$2 MINUTES=$3 PROBE=$4 SEED=${SOAK_SEED:-1} KEEP=${SOAK_KEEP:-}
+PLAYER=$1 PACKAGE=$2 MINUTES=$3 PROBE=$4 MENU_ENTRIES=$5 SEED=${SOAK_SEED:-1} KEEP=${SOAK_KEEP:-}
 WORK=$(mktemp -d)
 SAMPLES=$WORK/samples
 PID=""
@@ -64,6 +78,7 @@ locate() {
 }
 # menu_entry K J: opens the menu on the character and picks the K-th entry
 # from the top, or the J-th of its submenu when it has one.
+mapfile -t ENTRIES <<< "$MENU_ENTRIES"
 menu_entry() {
   locate
   [ -n "${X:-}" ] || return 0
@@ -79,19 +94,25 @@ end=$((start + MINUTES * 60))
 next_sample=$start
 echo "0 $(rss_kib "$PID")" >>"$SAMPLES"
 next_sample=$((next_sample + SAMPLE_EVERY_S))
-for k in 1 2 3 4 5 6 7 8; do
-  for j in 0 1 2 3; do
-    menu_entry "$k" "$j" 2>/dev/null || true
-    sleep 0.5
-    close_others 2>/dev/null || true
-    xdotool key Escape key Escape 2>/dev/null || true
-  done
+for entry in "${ENTRIES[@]}"; do
+  [ -n "$entry" ] || continue
+  menu_entry $entry 2>/dev/null || true
+  sleep 0.5
+  close_others 2>/dev/null || true
+  xdotool key Escape key Escape 2>/dev/null || true
 done
 while [ "$(date +%s)" -lt "$end" ]; do
   kill -0 "$PID" 2>/dev/null || { echo "soak: the player ended after $(( $(date +%s) - start )) s" >&2; exit 1; }
   now=$(date +%s)
   if [ "$now" -ge "$next_sample" ]; then
-    echo "$((now - start)) $(rss_kib "$PID")" >>"$SAMPLES"
+    rss=$(rss_kib "$PID")
+    # With SOAK_KEEP, a step of growth after the first minute leaves a
+    # picture of the screen: what the character had just done.
+    if [ -n "$KEEP" ] && [ $((now - start)) -ge 60 ] && [ $((rss - ${last_rss:-rss})) -ge 256 ]; then
+      import -window root "$KEEP/soak-step-$((now - start))s.png" 2>/dev/null || true
+    fi
+    last_rss=$rss
+    echo "$((now - start)) $rss" >>"$SAMPLES"
     next_sample=$((next_sample + SAMPLE_EVERY_S))
   fi
   # Most input goes to where the character is; some goes anywhere.
@@ -114,7 +135,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     # A right click opens the popup menu; Escape closes it again (twice: the
     # pointer may have opened a submenu).
     7) xdotool mousemove "$x" "$y" click 3 sleep 0.3 key Escape key Escape ;;
-    8) menu_entry $((RANDOM % 8 + 1)) $((RANDOM % 4)) ;;
+    8) [ -n "${ENTRIES[0]}" ] && menu_entry ${ENTRIES[$((RANDOM % ${#ENTRIES[@]}))]} ;;
     9) close_others ;;
   esac 2>/dev/null || true
   sleep 0.$((RANDOM % 4 + 1))
@@ -132,4 +153,4 @@ print(f"soak: {t2} s, {len(rows)} samples; resident {rows[0][1]} KiB at start, {
       f"first minute, {m2} KiB at the end (peak {peak} KiB)")
 print(f"soak: growth after the first minute {m2 - m1:+d} KiB ({rate:+.1f} KiB per minute)")
 PY
-' soak "$PLAYER" "$PACKAGE" "$MINUTES" "$PROBE"
+' soak "$PLAYER" "$PACKAGE" "$MINUTES" "$PROBE" "$MENU_ENTRIES"
