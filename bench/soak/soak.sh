@@ -6,9 +6,10 @@
 # reports the player's memory (resident set) over time.
 #   bench/soak/soak.sh [BUILD_DIR] [MINUTES] [PACKAGE]
 # Defaults: build/, 10 minutes, the demo character. The first minute begins
-# with a walk through the menu (each entry and the entries of its submenus
-# once), so what the character does the first time it does it (a form built,
-# a font's glyphs drawn, music started) happens in that minute. Goal: memory
+# with a walk through the package's menu (each entry and the entries of its
+# submenus once) and each kind of input once on the character, so what the
+# player does the first time it does it (a form built, a font's glyphs drawn,
+# the sound device opened) happens in that minute. Goal: memory
 # flat after the first minute; the report gives the growth from the end of
 # the first minute to the end of the run, in KiB and KiB per minute.
 # Set SOAK_SEED for another input sequence, SOAK_KEEP=DIR to keep the samples
@@ -101,6 +102,18 @@ for entry in "${ENTRIES[@]}"; do
   close_others 2>/dev/null || true
   xdotool key Escape key Escape 2>/dev/null || true
 done
+# Then each kind of input once on the character: a click, a double click, a
+# drag and every key.
+locate
+if [ -n "${X:-}" ]; then
+  cx=$((X + ${WIDTH:-64} / 2)) cy=$((Y + ${HEIGHT:-64} / 2))
+  { xdotool mousemove "$cx" "$cy" click 1; sleep 1
+    xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 80 1; sleep 1
+    xdotool mousemove "$cx" "$cy" mousedown 1 mousemove $((cx + 20)) $((cy + 10)) mouseup 1; sleep 1
+    for key in "${KEYS[@]}"; do xdotool key "$key"; sleep 0.2; done
+  } 2>/dev/null || true
+  close_others 2>/dev/null || true
+fi
 while [ "$(date +%s)" -lt "$end" ]; do
   kill -0 "$PID" 2>/dev/null || { echo "soak: the player ended after $(( $(date +%s) - start )) s" >&2; exit 1; }
   now=$(date +%s)
