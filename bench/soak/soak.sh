@@ -53,11 +53,18 @@ trap cleanup EXIT
 
 "$PLAYER" "$PACKAGE" >"$WORK/player.log" 2>&1 &
 PID=$!
-sleep 3
-kill -0 "$PID" 2>/dev/null || { echo "soak: the player ended at start:" >&2; cat "$WORK/player.log" >&2; exit 1; }
-# The character windows: the ones shown before any input. Every other window
-# of the player (forms, balloons, canvases) is closed now and then.
-CHARACTER_WINDOWS=" $(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | tr "\n" " ") "
+# The character window: the first window the player shows (its balloons,
+# canvases and forms come later). Every other window of the player is
+# closed now and then.
+CHARACTER_WINDOW=""
+for _ in $(seq 1 150); do
+  kill -0 "$PID" 2>/dev/null || { echo "soak: the player ended at start:" >&2; cat "$WORK/player.log" >&2; exit 1; }
+  CHARACTER_WINDOW=$(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | sort -n | head -n 1) || true
+  [ -n "$CHARACTER_WINDOW" ] && break
+  sleep 0.1
+done
+[ -n "$CHARACTER_WINDOW" ] || { echo "soak: the player showed no window" >&2; exit 1; }
+sleep 2
 
 # Random input: a deterministic sequence from the seed (bash RANDOM).
 RANDOM=$SEED
@@ -65,17 +72,18 @@ SCREEN_W=1024 SCREEN_H=768
 SAMPLE_EVERY_S=5
 KEYS=(Return space Escape a b Left Right Up Down F1)
 rss_kib() { awk "/^VmRSS:/ {print \$2}" "/proc/$1/status"; }
-# Asks every window of the player but the character windows to close, as a
+# Asks every window of the player but the character window to close, as a
 # window manager would.
 close_others() {
   local w
   for w in $(xdotool search --pid "$PID" --onlyvisible 2>/dev/null); do
-    case $CHARACTER_WINDOWS in *" $w "*) ;; *) "$PROBE" close "$w" ;; esac
+    [ "$w" = "$CHARACTER_WINDOW" ] || "$PROBE" close "$w"
   done
 }
 # Where the character is: X, Y, WIDTH, HEIGHT of its window.
 locate() {
-  eval "$(xdotool search --pid "$PID" --onlyvisible getwindowgeometry --shell 2>/dev/null | head -5)" || true
+  X="" Y="" WIDTH="" HEIGHT=""
+  eval "$(xdotool getwindowgeometry --shell "$CHARACTER_WINDOW" 2>/dev/null)" || true
 }
 # menu_entry K J: opens the menu on the character and picks the K-th entry
 # from the top, or the J-th of its submenu when it has one.
@@ -83,12 +91,24 @@ mapfile -t ENTRIES <<< "$MENU_ENTRIES"
 menu_entry() {
   locate
   [ -n "${X:-}" ] || return 0
-  local keys=() i
+  local keys=() i before shown
   for ((i = 0; i < $1; i++)); do keys+=(Down); done
   keys+=(Right)
   for ((i = 0; i < $2; i++)); do keys+=(Down); done
-  xdotool mousemove $((X + ${WIDTH:-64} / 2)) $((Y + ${HEIGHT:-64} / 2)) click 3 sleep 0.3 \
-    key "${keys[@]}" Return
+  # The keys go to the menu once it shows: a new window of the player. A
+  # click that fell through the shape of the character opened the desktop
+  # menu, if anything: Escape closes it.
+  before=$(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | wc -l) || true
+  xdotool mousemove $((X + ${WIDTH:-64} / 2)) $((Y + ${HEIGHT:-64} / 2)) click 3
+  for i in $(seq 1 30); do
+    shown=$(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | wc -l) || true
+    if [ "$shown" -gt "$before" ]; then
+      xdotool key "${keys[@]}" Return
+      return 0
+    fi
+    sleep 0.1
+  done
+  xdotool key Escape
 }
 start=$(date +%s)
 end=$((start + MINUTES * 60))
