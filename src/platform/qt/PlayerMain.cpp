@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <string_view>
 
 #include "app/LaunchOptions.h"
@@ -99,6 +103,22 @@ std::optional<int> AnswerInformationSwitch(int argc, char** argv) {
         return 0;
     }
     return std::nullopt;
+}
+
+// How often the heap's free pages are handed back to the system.
+constexpr int kTrimEveryMs = 60 * 1000;
+
+// A character plays for days: what its first balloon, form or sound left
+// free in the middle of the heap is handed back to the system now and then,
+// so the resident size stays what the player holds.
+void ReturnFreeMemoryNowAndThen(QApplication& app) {
+#ifdef __GLIBC__
+    auto* trim = new QTimer(&app);
+    QObject::connect(trim, &QTimer::timeout, [] { malloc_trim(0); });
+    trim->start(kTrimEveryMs);
+#else
+    (void)app;
+#endif
 }
 
 // The saver preview: the application icon centred in the window the
@@ -194,5 +214,6 @@ int main(int argc, char** argv) {
     if (player.Characters.empty()) return 0;  // nothing could be opened
     if (vz::qt::TerminationRequested()) return 0;
     vz::qt::QuitOnTerminationSignals(*platform.loop);
+    ReturnFreeMemoryNowAndThen(app);
     return platform.loop->Run();
 }
