@@ -60,7 +60,8 @@ menu_entry() {
   # click that fell through the shape of the character opened the desktop
   # menu, if anything: Escape closes it.
   before=$(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | wc -l) || true
-  xdotool mousemove $((X + ${WIDTH:-64} / 2)) $((Y + ${HEIGHT:-64} / 2)) click 3
+  local cx=$((X + ${WIDTH:-64} / 2)) cy=$((Y + ${HEIGHT:-64} / 2))
+  xdotool mousemove $((cx < 0 ? 0 : cx)) $((cy < 0 ? 0 : cy)) click 3
   for i in $(seq 1 30); do
     shown=$(xdotool search --pid "$PID" --onlyvisible 2>/dev/null | wc -l) || true
     if [ "$shown" -gt "$before" ]; then
@@ -116,9 +117,10 @@ while [ "$(date +%s)" -lt "$end" ]; do
   else
     x=$((RANDOM % SCREEN_W)) y=$((RANDOM % SCREEN_H))
   fi
-  # A drag ends somewhere on the screen (xdotool takes a negative number for
-  # an option).
+  # Every point lies on the screen: a character dragged partly off it has a
+  # negative corner, and xdotool takes a negative number for an option.
   to_x=$((x + RANDOM % 60 - 30)) to_y=$((y + RANDOM % 60 - 30))
+  x=$((x < 0 ? 0 : x)) y=$((y < 0 ? 0 : y))
   to_x=$((to_x < 0 ? 0 : to_x)) to_y=$((to_y < 0 ? 0 : to_y))
   case $((RANDOM % 10)) in
     0|1|2) xdotool mousemove "$x" "$y" ;;
