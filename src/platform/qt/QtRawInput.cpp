@@ -42,9 +42,9 @@ private:
             case XCB_KEY_PRESS: return RawInput::Key;
             case XCB_MOTION_NOTIFY: return RawInput::PointerMove;
             case XCB_BUTTON_PRESS:
-                return reinterpret_cast<const xcb_button_press_event_t*>(event)->detail == kMiddleButton
-                           ? RawInput::MiddleButton
-                           : RawInput::OtherButton;
+                if (reinterpret_cast<const xcb_button_press_event_t*>(event)->detail == kMiddleButton)
+                    return RawInput::MiddleButton;
+                return std::nullopt;
             case XCB_GE_GENERIC: {
                 const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
                 if (xiOpcode < 0 || generic->extension != xiOpcode) return std::nullopt;
@@ -55,7 +55,8 @@ private:
                         uint32_t button = 0;
                         std::memcpy(&button, reinterpret_cast<const char*>(event) + kXiDetailOffset,
                                     sizeof button);
-                        return button == kMiddleButton ? RawInput::MiddleButton : RawInput::OtherButton;
+                        if (button == kMiddleButton) return RawInput::MiddleButton;
+                        return std::nullopt;
                     }
                     default: return std::nullopt;
                 }

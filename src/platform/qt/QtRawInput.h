@@ -7,10 +7,10 @@
 
 namespace vz::qt {
 
-enum class RawInput : uint8_t { Key, PointerMove, MiddleButton, OtherButton };
+enum class RawInput : uint8_t { Key, PointerMove, MiddleButton };
 
-// Calls `seen` for every key press, pointer movement and button press that
-// reaches the program (core and XInput 2 events alike); null stops it.
+// Calls `seen` for every key press, pointer movement and middle-button press
+// that reaches the program (core and XInput 2 events alike); null stops it.
 void WatchRawInput(std::function<void(RawInput)> seen);
 
 }  // namespace vz::qt

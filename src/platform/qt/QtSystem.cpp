@@ -41,18 +41,16 @@ void QtApplication::SetInputWatch(std::function<bool(AppInput)> watch) {
     // The toolkit drops input meant for windows a modal box holds off; the
     // watch sees it all the same, on the next turn of the loop.
     WatchRawInput([this, alive = alive_](RawInput raw) {
-        std::optional<AppInput> input;
+        AppInput input = AppInput::KeyDown;
         switch (raw) {
-            case RawInput::Key: input = AppInput::KeyDown; break;
+            case RawInput::Key: break;
             case RawInput::PointerMove: input = AppInput::MouseMove; break;
             case RawInput::MiddleButton: input = AppInput::MiddleButtonDown; break;
-            case RawInput::OtherButton: break;
         }
-        if (!input) return;
         PostToGui([this, alive, input] {
             if (!*alive || !watch_) return;
             auto watch = watch_;  // the watch may close windows
-            watch(*input);
+            watch(input);
         });
     });
 }
