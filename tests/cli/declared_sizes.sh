@@ -13,7 +13,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Address-sanitized builds reserve terabytes of address space: no cap there.
 MEMORY_CAP_KB=204800
-if ldd "$ZPF" 2>/dev/null | grep -q 'libasan'; then MEMORY_CAP_KB=unlimited; fi
+# (The whole listing is read first: a pipe into grep -q can end ldd with
+# SIGPIPE, which pipefail turns into a miss.)
+case "$(ldd "$ZPF" 2>/dev/null || true)" in *libasan*) MEMORY_CAP_KB=unlimited ;; esac
 TIME_LIMIT_S=10
 
 # A 3 x 5 picture in a 37 x 41 window: sizes no other field of the package has.

@@ -98,7 +98,7 @@ for want in 'title: *"Screen Zuna"' 'design version: *"2.4"' 'info flags: *0x000
   grep -q "^$want" info.txt || fail "info lacks '$want':
 $(cat info.txt)"
 done
-"$ZPF" info zed.zpf | grep -q '^container: *package file' || fail "info zed.zpf"
-"$ZPF" info notes.txt 2> info.err | grep -q '^package: *none' || fail "info of a text file"
+grep -q '^container: *package file' <<<"$("$ZPF" info zed.zpf)" || fail "info zed.zpf"
+grep -q '^package: *none' <<<"$("$ZPF" info notes.txt 2> info.err)" || fail "info of a text file"
 grep -q "not a package" info.err || fail "info of a text file gave no warning"
 echo "zpf inspect: all checks passed"
