@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
+#include "platform/qt/QtMenuStyle.h"
 #include "platform/qt/QtScreenCover.h"
 #include "platform/qt/QtText.h"
 
@@ -83,6 +84,7 @@ QImage ToQImage(const Image& image) {
 }
 
 void FillQMenu(QMenu& menu, const std::vector<MenuItem>& items) {
+    menu.setStyle(MenuStyle());
     for (const MenuItem& item : items) {
         if (!item.visible) continue;
         if (item.IsSeparator()) {
@@ -107,6 +109,14 @@ void FillQMenu(QMenu& menu, const std::vector<MenuItem>& items) {
         }
         if (item.image) action->setIcon(QIcon(QPixmap::fromImage(ToQImage(*item.image))));
     }
+}
+
+void RefillQMenu(QMenu& menu, const std::vector<MenuItem>& items) {
+    menu.clear();
+    // clear() leaves the submenus behind: each is a child of the menu, owner
+    // of its own action, and would stay until the menu goes.
+    for (QMenu* sub : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
+    FillQMenu(menu, items);
 }
 
 int32_t QtMenus::PopupMenu(const MenuModel& model, Point at) {
@@ -152,8 +162,7 @@ private:
     // over D-Bus before showing it would otherwise find it empty.
     void Rebuild() {
         rebuildPending_ = false;
-        menu_.clear();
-        if (model_) FillQMenu(menu_, model_->items);
+        RefillQMenu(menu_, model_ ? model_->items : std::vector<MenuItem>{});
     }
 
     QMenu menu_;

@@ -32,6 +32,8 @@ QImage ToQImage(const Image& image);
 
 // Fills menu from a model; chosen actions carry the item's id as data.
 void FillQMenu(QMenu& menu, const std::vector<MenuItem>& items);
+// Empties menu, its submenus included, and fills it again.
+void RefillQMenu(QMenu& menu, const std::vector<MenuItem>& items);
 
 class QtMenus : public IMenus {
 public:

@@ -1,11 +1,13 @@
 // The About box on the live server: what it shows, its link and its OK; the
 // question about a script that does not respond, and how the event loop sees
-// the thread while it is up.
+// the thread while it is up; a menu filled again and again from its model.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMenu>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -111,6 +113,63 @@ TEST(QtDialogsTest, NotRespondingAsksStopOrWaitAndTheLoopTurnsMeanwhile) {
         EXPECT_EQ(text, QString(kScriptNotResponding));
         EXPECT_GE(nestedInside, 1);
     }
+}
+
+TEST(QtDialogsTest, RefilledMenuKeepsOnlyTheModelsSubmenus) {
+    MenuItem sub{.id = 1, .caption = "More"};
+    sub.children.push_back({.id = 2, .caption = "Inner"});
+    MenuItem checked{.id = 3, .caption = "Sound", .checked = true};
+    std::vector<MenuItem> items{checked, {.caption = "-"}, sub};
+    QMenu menu;
+    // A menu that changes often (the tray's) must not gather old submenus.
+    for (int round = 0; round < 5; ++round) RefillQMenu(menu, items);
+    ASSERT_EQ(menu.findChildren<QMenu*>().size(), 1);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_TRUE(menu.actions()[0]->isChecked());
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    QMenu* more = menu.actions()[2]->menu();
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(more->actions().size(), 1);
+    EXPECT_EQ(more->actions()[0]->data().toInt(), 2);
+    RefillQMenu(menu, {});
+    EXPECT_TRUE(menu.actions().isEmpty());
+    EXPECT_TRUE(menu.findChildren<QMenu*>().isEmpty());
+}
+
+TEST(QtDialogsTest, MenusShownAgainAndAgainDoNotFillThePixmapCache) {
+    MenuItem more{.id = 2, .caption = "More"};
+    more.children.push_back({.id = 3, .caption = "Inner"});
+    MenuModel model{{{.id = 1, .caption = "One"}, more}};
+    QtMenus menus;
+    // Each popup highlights the submenu entry, is painted so, and is left
+    // with Escape, as a user browsing the menu does.
+    QTimer browse;
+    QObject::connect(&browse, &QTimer::timeout, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!popup || !popup->isVisible()) return;
+        browse.stop();
+        QTimer::singleShot(50, popup, [popup] {
+            popup->setActiveAction(popup->actions().at(1));
+            QTimer::singleShot(50, popup, [popup] { popup->close(); });
+        });
+    });
+    auto showOnce = [&] {
+        browse.start(10);
+        EXPECT_EQ(menus.PopupMenu(model, {40, 40}), -1);
+    };
+    // A pixmap of 8 KB in a cache of 16 KB: pixmaps of the menus' own that
+    // pile up (each costs at least 1 KB) push it out.
+    const int limit = QPixmapCache::cacheLimit();
+    showOnce();
+    QPixmapCache::setCacheLimit(16);
+    QPixmap sentinel(64, 32);
+    sentinel.fill(Qt::red);
+    ASSERT_TRUE(QPixmapCache::insert(QStringLiteral("test-sentinel"), sentinel));
+    for (int round = 0; round < 30; ++round) showOnce();
+    QPixmap found;
+    EXPECT_TRUE(QPixmapCache::find(QStringLiteral("test-sentinel"), &found));
+    QPixmapCache::remove(QStringLiteral("test-sentinel"));
+    QPixmapCache::setCacheLimit(limit);
 }
 
 }  // namespace
