@@ -56,8 +56,9 @@ void QtApplication::SetInputWatch(std::function<bool(AppInput)> watch) {
 }
 
 void QtApplication::SetTitle(const std::string& title) {
+    // Kept here, not as the toolkit's display name: the toolkit would add
+    // that to every window title, forms and message boxes included.
     title_ = title;
-    QGuiApplication::setApplicationDisplayName(FromCp1252(title));
 }
 
 void QtApplication::Minimize() {

@@ -13,6 +13,8 @@
 
 #include "QtTestSupport.h"
 #include "platform/qt/QtForm.h"
+#include "platform/qt/QtSystem.h"
+#include "platform/qt/QtX11.h"
 
 namespace vz::qt {
 namespace {
@@ -105,6 +107,19 @@ TEST_F(QtFormTest, WindowShowsWhereItIsToldAndHides) {
     EXPECT_TRUE(WaitFor([&] { return form_->IsVisible(); }));
     form_->Hide();
     EXPECT_FALSE(form_->IsVisible());
+}
+
+TEST_F(QtFormTest, TitleOnTheServerIsTheCaptionAlone) {
+    // The program's title must not be added to its windows' titles: other
+    // programs and the scripts' window queries read them as they are.
+    QtApplication application;
+    application.SetTitle("Bimbl\xE9");
+    form_->SetCaption("Bimbl\xE9's settings");
+    form_->Show(FormShowMode::Normal);
+    ASSERT_TRUE(WaitFor([&] { return form_->IsVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return x11::Utf8Title(form_->Id()) == "Bimbl\u00e9's settings"; }))
+        << "the server has \"" << x11::Utf8Title(form_->Id()) << "\"";
+    form_->Hide();
 }
 
 TEST_F(QtFormTest, UserActionsComeBackAsEventsAndAControlMayGoInItsOwnClick) {
