@@ -148,4 +148,11 @@ rate = (m2 - m1) / max((t2 - t1) / 60.0, 1e-9)
 print(f"soak: {t2} s, {len(rows)} samples; resident {rows[0][1]} KiB at start, {m1} KiB after the "
       f"first minute, {m2} KiB at the end (peak {peak} KiB)")
 print(f"soak: growth after the first minute {m2 - m1:+d} KiB ({rate:+.1f} KiB per minute)")
+# What stays, apart from what the character happens to be doing at the two
+# instants (music plays on a decoder of its own, a balloon has its picture):
+# the lowest resident size of the second minute against that of the last.
+second = [m for t, m in rows if 60 <= t < 120]
+last = [m for t, m in rows if t >= t2 - 60]
+if second and last and t2 >= 180:
+    print(f"soak: lowest of the last minute against lowest of the second: {min(last) - min(second):+d} KiB")
 PY

@@ -11,7 +11,9 @@
 # player does the first time it does it (a form built, a font's glyphs drawn,
 # the sound device opened) happens in that minute. Goal: memory
 # flat after the first minute; the report gives the growth from the end of
-# the first minute to the end of the run, in KiB and KiB per minute.
+# the first minute to the end of the run, in KiB and KiB per minute, and the
+# lowest resident size of the last minute against that of the second (what
+# stays, whatever the character was doing at the two instants).
 # Set SOAK_SEED for another input sequence, SOAK_KEEP=DIR to keep the samples
 # (and a screenshot at each step of growth after the first minute).
 set -euo pipefail
