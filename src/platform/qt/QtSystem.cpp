@@ -43,7 +43,7 @@ void QtApplication::SetInputWatch(std::function<bool(AppInput)> watch) {
     WatchRawInput([this, alive = alive_](RawInput raw) {
         AppInput input = AppInput::KeyDown;
         switch (raw) {
-            case RawInput::Key: break;
+            case RawInput::Key: input = AppInput::KeyDown; break;
             case RawInput::PointerMove: input = AppInput::MouseMove; break;
             case RawInput::MiddleButton: input = AppInput::MiddleButtonDown; break;
         }
@@ -57,7 +57,7 @@ void QtApplication::SetInputWatch(std::function<bool(AppInput)> watch) {
 
 void QtApplication::SetTitle(const std::string& title) {
     // Kept here, not as the toolkit's display name: the toolkit would add
-    // that to every window title, forms and message boxes included.
+    // that to every window title, the forms' included.
     title_ = title;
 }
 
